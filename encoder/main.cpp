@@ -1,0 +1,88 @@
+// qrs2qrx: writes the enciphered form of a plain script beside it.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "encode.h"
+#include "output_path.h"
+#include "report.h"
+
+namespace {
+
+constexpr const char* kVersion = "0.98.2";
+constexpr const char* kUsage =
+    "usage: qrs2qrx [--headless] PATH\n"
+    "Writes the enciphered script PATH with the extension .qrx beside PATH.\n"
+    "  --headless  print the result box on standard output (a failure on standard\n"
+    "              error) instead of showing it\n"
+    "  --help      show this help\n"
+    "  --version   show the version\n";
+
+struct Options {
+  bool headless = false;
+  std::string path;
+};
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "qrs2qrx: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+// Double quotes around the whole path, as a desktop passes paths with blanks, are dropped.
+std::string Unquoted(const std::string& arg) {
+  if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"') return arg.substr(1, arg.size() - 2);
+  return arg;
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+int Encode(const Options& options) {
+  std::string output = encoder::OutputPathFor(options.path);
+  if (auto failure = encoder::EncodeScript(options.path, output, encoder::ChooseKey())) {
+    encoder::Report({encoder::kIconStop, "エラー", *failure}, options.headless, stderr);
+    return 1;
+  }
+  std::string text = options.path + "を暗号化して、\r" + output + "に保存しました。";
+  encoder::Report({encoder::kIconInformation, "Qrs2Qrx 暗号化完了", text}, options.headless, stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> paths;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      paths.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("qrs2qrx %s\n", kVersion);
+      return 0;
+    } else {
+      return UsageError("unknown option " + arg);
+    }
+  }
+  if (paths.empty()) return UsageError("no script given");
+  if (paths.size() > 1) return UsageError("one script at a time (quote a path that holds blanks)");
+  options.path = Unquoted(paths[0]);
+  if (options.path.empty()) return UsageError("no script given");
+  if (!options.headless && !HasDisplay()) {
+    std::fputs("qrs2qrx: no display, running headless\n", stderr);
+    options.headless = true;
+  }
+  return Encode(options);
+}

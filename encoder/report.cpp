@@ -1,0 +1,49 @@
+#include "report.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace encoder {
+
+namespace {
+
+std::string Escape(const std::string& field) {
+  std::string out;
+  for (char c : field) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+void Show(const Box& box) {
+  int argc = 1;
+  char name[] = "qrs2qrx";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QApplication::processEvents();
+  QString text = QString::fromUtf8(box.text).replace(QChar('\r'), QChar('\n'));
+  auto icon = box.style == kIconStop ? QMessageBox::Critical : QMessageBox::Information;
+  QMessageBox message(icon, QString::fromUtf8(box.title), text, QMessageBox::Ok);
+  message.exec();
+}
+
+}  // namespace
+
+std::string BoxLine(const Box& box) {
+  return "box\t" + std::to_string(box.style) + "\t" + Escape(box.title) + "\t" + Escape(box.text);
+}
+
+void Report(const Box& box, bool headless, std::FILE* stream) {
+  if (!headless) return Show(box);
+  std::string line = BoxLine(box) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace encoder
