@@ -1,0 +1,123 @@
+// The interpreter's whole state, passed explicitly to every part of it.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "core/host.h"
+#include "core/transcript.h"
+#include "language/assignment.h"
+#include "language/variables.h"
+
+namespace quorel {
+
+constexpr int32_t kMaxPieces = 10000;
+constexpr int32_t kMaxLabels = 1000;
+constexpr int kMaxGosubDepth = 20;
+constexpr int kMaxLoopDepth = 10;
+constexpr int kMaxLinkDepth = 20;
+constexpr const char16_t* kVersionText = u"0.98.2";
+
+struct Statement;
+
+// One piece of the loaded script, with what has been worked out from its text.
+struct Piece {
+  Text text;
+  bool lineEnd = false;
+  mutable std::shared_ptr<Expr> expr;       // the text as an expression, once compiled
+  mutable std::shared_ptr<Statement> stmt;  // the text as a statement, once examined
+};
+
+// A command argument: its text, and where its compiled form is kept.
+struct Arg {
+  const Text* text;
+  std::shared_ptr<Expr>* compiled;
+  const Text& Raw() const { return *text; }
+};
+
+struct Label {
+  Text name;
+  int32_t piece;
+  int32_t line;
+};
+
+struct GosubEntry { int32_t cursor; int32_t line; };
+struct LoopEntry { int32_t cursor; int32_t line; Text counter; int32_t end; };
+struct LinkEntry { int32_t cursor; int32_t line; Text path; };
+
+struct Interp;
+using Handler = void (*)(Interp&, Arg, int mode);
+
+struct CommandEntry {
+  const char16_t* word;
+  Handler handler;
+  int mode;
+};
+
+class Pages;     // the eight drawing pages (graphics)
+class DataFile;  // the one external data file (input)
+
+struct Statement {
+  enum Kind : uint8_t { kEnd, kElse, kCommand, kAssign, kNothing };
+  Kind kind = kNothing;
+  Text trimmed;                // the piece without its leading blanks
+  Text stripped;               // the piece without any blank outside double quotes
+  Text word;                   // command word as written
+  Text lowered;                // command word lower-cased
+  int command = -1;            // index in the command table, -1 when not there
+  Text argText;                // the text behind the first blank
+  std::shared_ptr<Expr> argExpr;
+  std::shared_ptr<Assignment> assignment;
+};
+
+struct Interp {
+  Interp();
+  ~Interp();
+
+  Host* host = nullptr;
+  Transcript* transcript = nullptr;
+  Pages* pages = nullptr;
+  std::span<const CommandEntry> commands;
+  bool headless = false;
+
+  Text appFolder;
+  Text scriptPath;
+  Text scriptFolder;
+  int enciphered = 0;
+  uint8_t keyByte = 0;
+
+  std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
+  std::vector<Label> labels;
+  std::unordered_map<Text, int32_t> labelIndex;  // name -> first label with it
+  int32_t pieceCursor = 0;
+  int32_t sourceLine = 1;
+  bool loading = false;
+
+  TextView currentCommand;
+  const Statement* currentStatement = nullptr;
+  Text savedStatement;  // the statement text kept across a reload of the pieces
+
+  VariableTable vars;
+  std::vector<GosubEntry> gosubStack;
+  std::vector<LoopEntry> loopStack;
+  std::vector<LinkEntry> linkStack;
+
+  std::unique_ptr<DataFile> dataFile;
+  int16_t mouseX = 0;
+  int16_t mouseY = 0;
+  std::mt19937_64 random;
+
+  // The piece at an index, an empty piece for the entries after the script.
+  const Piece& PieceAt(int32_t index) const;
+  TextView CurrentStatementText() const;
+  // Keeps the current statement's text before the pieces are replaced.
+  void SaveCurrentStatement();
+  // A uniform random number in [0, 1).
+  double NextRandom();
+};
+
+}  // namespace quorel

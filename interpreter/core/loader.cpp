@@ -1,0 +1,167 @@
+// Reads a script file byte by byte into pieces and labels.
+#include <cerrno>
+#include <cstdio>
+
+#include "core/run.h"
+#include "cp932.h"
+#include "scriptformat.h"
+
+namespace quorel {
+
+namespace {
+
+// Buffered reading of the script file; reading at or past the end gives no byte.
+class ScriptFile {
+ public:
+  explicit ScriptFile(const Text& path) {
+    std::string name = cp932::toUtf8(path);
+    file_ = std::fopen(name.c_str(), "rb");
+    if (!file_) ThrowFault(errno == ENOENT ? kFaultFileNotFound
+                           : errno == EACCES ? kFaultPermissionDenied
+                                             : kFaultPathNotFound);
+  }
+  ~ScriptFile() { std::fclose(file_); }
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+
+  // The next byte, or -1 at the end of the file.
+  int Next() {
+    if (pos_ == size_) {
+      if (ended_) return -1;
+      size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      pos_ = 0;
+      if (size_ == 0) {
+        if (std::ferror(file_)) ThrowFault(kFaultFileIo);
+        ended_ = true;
+        return -1;
+      }
+    }
+    return buffer_[pos_++];
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  unsigned char buffer_[65536];
+  size_t size_ = 0, pos_ = 0;
+  bool ended_ = false;
+};
+
+class PieceReader {
+ public:
+  PieceReader(ScriptFile& file, uint8_t key, int32_t& line) : file_(file), key_(key), line_(line) {}
+
+  // Reads one piece; returns false after the end piece has been returned.
+  void Read(Text& text, bool& lineEnd, bool& isEnd) {
+    text.clear();
+    lineEnd = false;
+    isEnd = false;
+    if (ended_) {
+      text.assign(1, u'\0');
+      lineEnd = isEnd = true;
+      return;
+    }
+    bool quoted = false;
+    for (;;) {
+      uint8_t b = Decoded();
+      if (cp932::isLeadByte(b)) {
+        text.push_back(cp932::decodePair(b, Decoded()));
+      } else if (b == 13) {
+        file_.Next();  // the LF of CR LF, dropped as it is
+        ++line_;
+        lineEnd = true;
+        return;
+      } else if (b == 0) {
+        ended_ = true;
+        if (text.empty()) text.assign(1, u'\0'), isEnd = true;
+        lineEnd = true;
+        return;
+      } else if ((b == ':' || b == ',') && !quoted) {
+        return;
+      } else if (b == '{') {
+        text.push_back(u'{');
+        return;
+      } else if (b == '\t') {
+        text.push_back(u' ');
+      } else {
+        if (b == ';') quoted = true;
+        if (b == '"') quoted = !quoted;
+        text.push_back(cp932::decodeSingle(b));
+      }
+    }
+  }
+
+ private:
+  uint8_t Decoded() {
+    int b = file_.Next();
+    return b < 0 ? 0 : static_cast<uint8_t>(b ^ key_);
+  }
+
+  ScriptFile& file_;
+  uint8_t key_;
+  int32_t& line_;
+  bool ended_ = false;
+};
+
+void ReadHeader(Interp& in, ScriptFile& file) {
+  char header[scriptformat::kHeaderSize];
+  for (char& c : header) {
+    int b = file.Next();
+    c = static_cast<char>(b < 0 ? 0 : b);
+  }
+  std::string_view bytes(header, sizeof header);
+  if (!scriptformat::hasMagic(bytes))
+    throw FatalBox{kIconStop, u"エラー", u"このファイルはQuorel用の暗号化ファイルではありません！"};
+  in.keyByte = scriptformat::storedKey(bytes);
+}
+
+void AddLabel(Interp& in, const Text& text) {
+  size_t first = text.find_first_not_of(u' ');
+  if (first == Text::npos || text[first] != u'*') return;
+  if (static_cast<int32_t>(in.labels.size()) >= kMaxLabels)
+    RaiseScriptError(u"ラベルの数が多すぎます。\r1つのスクリプトファイルで使用できるラベルは " +
+                     DecimalText(kMaxLabels) + u"個までです。");
+  Text name = text.substr(first);
+  in.labelIndex.emplace(name, static_cast<int32_t>(in.labels.size()));
+  in.labels.push_back({std::move(name), in.pieceCursor, in.sourceLine});
+}
+
+}  // namespace
+
+void LoadScript(Interp& in) {
+  ScriptFile file(in.scriptPath);
+  size_t slash = in.scriptPath.rfind(u'/');
+  in.scriptFolder = slash == Text::npos ? in.appFolder : in.scriptPath.substr(0, slash + 1);
+  StoreReserved(in, kSlotForm, ScriptValue::String(in.scriptFolder));
+
+  in.SaveCurrentStatement();
+  in.pieces.clear();
+  in.pieces.emplace_back();  // entry 0 is never used
+  in.labels.clear();
+  in.labelIndex.clear();
+  in.sourceLine = 1;
+  in.pieceCursor = 0;
+  in.loading = true;
+
+  in.keyByte = 0;
+  if (in.enciphered == 1) ReadHeader(in, file);
+
+  PieceReader reader(file, in.keyByte, in.sourceLine);
+  for (;;) {
+    Piece piece;
+    bool isEnd;
+    reader.Read(piece.text, piece.lineEnd, isEnd);
+    size_t semicolon = piece.text.find(u';');
+    if (semicolon != Text::npos) piece.text.resize(semicolon);
+    if (in.pieceCursor >= kMaxPieces)
+      RaiseScriptError(u"スクリプトの記述量が多すぎます。\rスクリプトを分割するか、記述量を減らして下さい。");
+    ++in.pieceCursor;
+    in.pieces.push_back(std::move(piece));
+    AddLabel(in, in.pieces.back().text);
+    if (isEnd) break;
+  }
+  in.loading = false;
+  in.sourceLine = 1;
+  in.pieceCursor = 0;
+}
+
+}  // namespace quorel

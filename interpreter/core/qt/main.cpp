@@ -1,0 +1,133 @@
+// quorel [--headless] [--answers FILE] [--transcript FILE] [SCRIPT]
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "answers.h"
+#include "core/commands.h"
+#include "core/interp.h"
+#include "core/startup.h"
+#include "cp932.h"
+#include "graphics/pages.h"
+#include "qt_host.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::string answers;
+  std::string transcript;
+  std::string script;
+};
+
+const char kUsage[] =
+    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [SCRIPT]\n"
+    "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
+    "  --headless         no window; message boxes go to standard error\n"
+    "  --answers FILE     answers for dialogs, one per line (ok, yes, no, cancel,\n"
+    "                     text:STRING, file:PATH)\n"
+    "  --transcript FILE  write every observable event to FILE\n"
+    "  --help, --version\n";
+
+// Returns -1 when the options are good, else the exit status to end with.
+int ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (a == "--version") {
+      std::cout << "quorel 0.98.2\n";
+      return 0;
+    }
+    if (a == "--headless") {
+      o.headless = true;
+    } else if ((a == "--answers" || a == "--transcript") && i + 1 < argc) {
+      (a == "--answers" ? o.answers : o.transcript) = argv[++i];
+    } else if (a.size() > 1 && a[0] == '-' && a != "--") {
+      std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else {
+      if (a == "--" && i + 1 < argc) a = argv[++i];
+      if (!o.script.empty()) {
+        std::cerr << "quorel: only one script can be run\n" << kUsage;
+        return 2;
+      }
+      o.script = a;
+    }
+  }
+  return -1;
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+void PreparePageZero(quorel::Pages& pages) {
+  quorel::PageState& zero = pages.State(0);
+  zero.points = 12;
+  zero.fore = 0xFFFFFF;
+  zero.back = 0x000000;
+  pages.Resize(0, 400, 300);
+  pages.Clear(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  int early = ParseOptions(argc, argv, options);
+  if (early >= 0) return early;
+  if (!options.headless && !HasDisplay()) {
+    std::cerr << "quorel: no display found, running headless\n";
+    options.headless = true;
+  }
+  if (options.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  quorel::Answers answers;
+  if (!options.answers.empty() && !answers.Load(options.answers)) {
+    std::cerr << "quorel: cannot read " << options.answers << "\n";
+    return 2;
+  }
+  quorel::Transcript transcript;
+  if (!options.transcript.empty() && !transcript.Open(options.transcript)) {
+    std::cerr << "quorel: cannot write " << options.transcript << "\n";
+    return 2;
+  }
+
+  quorel::Pages pages;
+  quorel::QtHost host(options.headless, pages, answers);
+  quorel::Interp in;
+  in.host = &host;
+  in.pages = &pages;
+  in.transcript = &transcript;
+  in.headless = options.headless;
+  in.commands = quorel::CommandTable();
+  in.appFolder = (QCoreApplication::applicationDirPath() + "/").toStdU16String();
+  if (in.appFolder == u"//") in.appFolder = u"/";
+  host.Window().onMouseMove = [&in](double x, double y) {
+    auto clamp = [](double v) { return static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::nearbyint(v)))); };
+    in.mouseX = clamp(x);
+    in.mouseY = clamp(y);
+  };
+
+  PreparePageZero(pages);
+  pages.SetView(&host);
+  if (!options.headless) host.Show();
+
+  quorel::Text script;
+  if (!options.script.empty())
+    script = QFileInfo(QString::fromLocal8Bit(options.script.c_str())).absoluteFilePath().toStdU16String();
+  int status = quorel::RunMain(in, script);
+  if (status >= 0) return status;
+  if (options.headless || host.CloseRequested()) return 0;
+  while (!host.CloseRequested()) host.WaitForEvents(1000);
+  return 0;
+}

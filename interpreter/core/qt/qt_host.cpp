@@ -1,0 +1,147 @@
+#include "qt_host.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <ctime>
+#include <iostream>
+
+#include "cp932.h"
+#include "filedialog.h"
+
+namespace quorel {
+
+namespace {
+
+QString ToQt(const Text& t) { return QString::fromStdU16String(t); }
+
+// Box texts use CR (and CR LF) between lines.
+QString BoxText(const Text& t) {
+  QString s = ToQt(t);
+  s.replace("\r\n", "\n");
+  s.replace('\r', '\n');
+  return s;
+}
+
+bool StartsWith(const Text& text, const char16_t* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+QtHost::QtHost(bool headless, Pages& pages, Answers& answers)
+    : headless_(headless), pages_(pages), answers_(answers),
+      window_(std::make_unique<ScreenWindow>(pages)) {
+  window_->onClose = [this] {
+    closed_ = true;
+    if (waiting_) waiting_->quit();
+  };
+}
+
+QtHost::~QtHost() = default;
+
+void QtHost::Show() {
+  const QImage& page = pages_.Image(0);
+  window_->setFixedSize(page.width(), page.height());
+  window_->show();
+}
+
+void QtHost::SetCaption(const Text& caption) { window_->setWindowTitle(ToQt(caption)); }
+
+int QtHost::HeadlessBox(int style, const Text& title, const Text& text, bool answerable) {
+  std::cerr << cp932::toUtf8(title) << "\n" << BoxText(text).toStdString() << "\n";
+  bool yesNo = (style & kBoxYesNo) != 0;
+  int first = yesNo ? kAnswerYes : kAnswerOk;
+  if (!answerable) return first;
+  std::optional<Text> answer = answers_.Next();
+  if (!answer) return first;
+  if (yesNo && *answer == u"no") return kAnswerNo;
+  if (yesNo && *answer == u"yes") return kAnswerYes;
+  return first;
+}
+
+int QtHost::MessageBox(int style, const Text& title, const Text& text, bool answerable) {
+  if (headless_) return HeadlessBox(style, title, text, answerable);
+  QMessageBox box(window_.get());
+  box.setWindowTitle(ToQt(title));
+  box.setText(BoxText(text));
+  switch (style & 0x70) {
+    case kIconStop: box.setIcon(QMessageBox::Critical); break;
+    case kIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case kIconExclamation: box.setIcon(QMessageBox::Warning); break;
+    case kIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon);
+  }
+  if (style & kBoxYesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+  }
+  int result = box.exec();
+  if (style & kBoxYesNo) return result == QMessageBox::No ? kAnswerNo : kAnswerYes;
+  return kAnswerOk;
+}
+
+std::optional<Text> QtHost::InputBox(const Text& prompt, const Text& initial) {
+  if (headless_) {
+    std::optional<Text> answer = answers_.Next();
+    if (!answer || *answer == u"cancel") return std::nullopt;
+    if (StartsWith(*answer, u"text:")) return answer->substr(5);
+    return initial;
+  }
+  bool ok = false;
+  QString text = QInputDialog::getText(window_.get(), QString::fromUtf8("入力"), ToQt(prompt),
+                                       QLineEdit::Normal, ToQt(initial), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdU16String();
+}
+
+Text QtHost::FileDialog(bool save, const Text& filter, const Text& folder) {
+  if (headless_) {
+    std::optional<Text> answer = answers_.Next();
+    if (answer && StartsWith(*answer, u"file:")) return answer->substr(5);
+    return Text();
+  }
+  return save ? filedialog::ShowSaveDialog(window_.get(), filter, folder)
+              : filedialog::ShowOpenDialog(window_.get(), filter, folder);
+}
+
+void QtHost::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtHost::WaitForEvents(int ms) {
+  if (closed_) return;
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(ms < 0 ? 0 : ms);
+  QEventLoop* outer = waiting_;
+  waiting_ = &loop;
+  loop.exec();
+  waiting_ = outer;
+}
+
+uint32_t QtHost::TickCount() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
+}
+
+uint16_t QtHost::KeyState(int) { return 0; }
+
+void QtHost::RepaintNow(const QRect& area) {
+  if (window_->isVisible()) window_->repaint(area);
+}
+
+void QtHost::ScheduleRepaint(const QRect& area) {
+  if (window_->isVisible()) window_->update(area);
+}
+
+void QtHost::ResizeClient(int width, int height) { window_->setFixedSize(width, height); }
+
+}  // namespace quorel

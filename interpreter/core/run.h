@@ -1,0 +1,45 @@
+// Loading a script, walking its statements, dispatching commands, reporting errors.
+#pragma once
+#include "core/faults.h"
+#include "core/interp.h"
+
+namespace quorel {
+
+// Loads the file ScriptPath into the piece and label tables.
+void LoadScript(Interp& in);
+// The next piece of the statement stream; fault 9 beyond the table.
+const Piece& NextPiece(Interp& in);
+// The main loop: returns at the end piece.
+void RunScript(Interp& in);
+// The statement a piece holds, worked out once.
+const Statement& StatementOf(const Interp& in, const Piece& piece);
+void DispatchCommand(Interp& in, const Statement& st);
+
+// Ends the run with the script error box.
+[[noreturn]] void RaiseScriptError(Text message);
+
+// The line number the error boxes show.
+int32_t ShownLine(const Interp& in);
+// Box texts of a script error and of a run-time fault.
+Text ScriptErrorText(const Interp& in, const Text& message);
+Text RuntimeErrorTitle(const RuntimeFault& fault);
+Text RuntimeErrorText(const Interp& in, const RuntimeFault& fault);
+
+// Shows a message box, writing it to the transcript first.
+int ShowBox(Interp& in, int style, const Text& title, const Text& text, bool answerable = false);
+
+// ---- helpers for command handlers ----
+Arg NextArg(Interp& in);
+ScriptValue Eval(Interp& in, Arg arg);
+Text EvalText(Interp& in, Arg arg);                // ValueText of the value
+int16_t EvalInt16(Interp& in, Arg arg);            // ValueNumber rounded to 16 bits
+int32_t EvalInt32(Interp& in, Arg arg);            // ValueNumber rounded to 32 bits
+// Raises "変数を指定して下さい。" unless the raw text starts with "$".
+void RequireVariable(const Text& raw);
+// Stores a command's result into the variable named by raw text.
+void StoreResult(Interp& in, const Text& raw, ScriptValue value);
+void StoreReserved(Interp& in, int32_t slot, ScriptValue value);
+// Lets the window handle its pending events; ends the program if it was closed.
+void YieldToEvents(Interp& in);
+
+}  // namespace quorel

@@ -1,0 +1,29 @@
+// The --transcript log: one line per observable event, fields split by TAB.
+#pragma once
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "language/value.h"
+
+namespace quorel {
+
+class Transcript {
+ public:
+  Transcript() = default;
+  ~Transcript();
+  Transcript(const Transcript&) = delete;
+  Transcript& operator=(const Transcript&) = delete;
+
+  bool Open(const std::string& path);
+  bool IsOpen() const { return file_ != nullptr; }
+  // Writes one line: the kind, then each field escaped; flushed at once.
+  void Write(const char* kind, std::initializer_list<Text> fields);
+
+  static std::string Escape(const Text& field);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+}  // namespace quorel

@@ -1,0 +1,92 @@
+#include "graphics/pages.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace quorel {
+
+QRgb ToQRgb(Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+Colour FromQRgb(QRgb c) {
+  return static_cast<Colour>(qRed(c)) | (static_cast<Colour>(qGreen(c)) << 8) |
+         (static_cast<Colour>(qBlue(c)) << 16);
+}
+
+Pages::Pages() {
+  for (int p = 0; p < kCount; ++p) {
+    images_[p] = QImage(1, 1, QImage::Format_RGB32);
+    images_[p].fill(ToQRgb(states_[p].back));
+  }
+  buffer_ = QImage(1, 1, QImage::Format_RGB32);
+  buffer_.fill(Qt::white);
+}
+
+bool Pages::Resize(int page, int width, int height) {
+  if (static_cast<int64_t>(width) * height > kMaxPixels) return false;
+  QImage next(width, height, QImage::Format_RGB32);
+  if (next.isNull()) return false;
+  next.fill(ToQRgb(states_[page].back));
+  {
+    QPainter painter(&next);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, images_[page]);
+  }
+  images_[page] = std::move(next);
+  if (page == 0 && view_) view_->ResizeClient(width, height);
+  return true;
+}
+
+void Pages::Clear(int page) {
+  images_[page].fill(ToQRgb(states_[page].back));
+  states_[page].printX = 0;
+  states_[page].printY = 0;
+  Touched(page, images_[page].rect());
+}
+
+void Pages::Refresh(int page) {
+  if (page == 0 && view_) view_->RepaintNow(images_[0].rect());
+}
+
+void Pages::Touched(int page, const QRect& area) {
+  if (page == 0 && view_) view_->ScheduleRepaint(area.intersected(images_[0].rect()));
+}
+
+QFont Pages::FontFor(const PageState& state) {
+  QString face = QString::fromStdU16String(state.face);
+  if (face == u"ＭＳ Ｐゴシック") face = "IPAPGothic";
+  else if (face == u"ＭＳ ゴシック") face = "IPAGothic";
+  else if (face == u"ＭＳ Ｐ明朝") face = "IPAPMincho";
+  else if (face == u"ＭＳ 明朝") face = "IPAMincho";
+  QFont font(face);
+  font.setPixelSize(std::max(1, (state.points * 96 + 36) / 72));
+  font.setBold(state.bold);
+  font.setItalic(state.italic);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+int Pages::LineHeight(const PageState& state) {
+  return QFontMetrics(FontFor(state)).height();
+}
+
+void Pages::PrintText(int page, const Text& text) {
+  PageState& st = states_[page];
+  QFont font = FontFor(st);
+  QFontMetrics metrics(font);
+  if (!text.empty()) {
+    QString s = QString::fromStdU16String(text);
+    QPainter painter(&images_[page]);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setFont(font);
+    painter.setPen(QColor(ToQRgb(st.fore)));
+    painter.drawText(st.printX, st.printY + metrics.ascent(), s);
+    QRect area(st.printX, st.printY, metrics.horizontalAdvance(s) + metrics.maxWidth(),
+               metrics.height());
+    painter.end();
+    Touched(page, area);
+  }
+  st.printX = 0;
+  st.printY = std::min(st.printY + metrics.height(), 1 << 30);
+}
+
+}  // namespace quorel

@@ -1,0 +1,121 @@
+#include "language/assignment.h"
+
+#include "core/faults.h"
+
+namespace quorel {
+
+namespace {
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The target's lookup after its index has been evaluated.
+struct ResolvedTarget {
+  Text shown;          // the target as error messages show it
+  double index = 0;    // element: the index as FindVariable reads it
+};
+
+ResolvedTarget PrepareTarget(const VariableTable& vars, const Target& t) {
+  if (t.malformed) ThrowFault(kFaultInvalidArgument);
+  ResolvedTarget r;
+  if (!t.element) {
+    r.shown = t.name;
+    return r;
+  }
+  ScriptValue index = Evaluate(vars, *t.index);
+  Text indexText = ValueText(index);
+  r.shown = t.key + indexText + t.rest;
+  r.index = index.isString ? LeadingNumber(indexText + t.rest) : RoundTo15Digits(index.number);
+  return r;
+}
+
+int32_t FindTarget(const VariableTable& vars, const Target& t, const ResolvedTarget& r) {
+  if (t.element) return vars.FindElement(t.key, RoundToInt32(r.index));
+  if (t.slot == 0) t.slot = vars.FindPlain(t.name);
+  return t.slot;
+}
+
+int32_t CreateVariable(VariableTable& vars, const Target& t, const Text& shown) {
+  if (shown.size() > 1 && IsDigit(shown[1]))
+    throw ScriptErrorRaised{shown + u" : 変数名の最初に数字は使えません。"};
+  if (t.element)
+    throw ScriptErrorRaised{shown + u"は、配列変数として宣言されていないか、添え字が大きすぎます。"};
+  if (vars.SlotCount() >= kMaxSlots) throw ScriptErrorRaised{u"変数用の容量をオーバーしました。"};
+  if (vars.FindElement(t.name + u"[", 0) > 0)
+    throw ScriptErrorRaised{shown + u"は配列変数として宣言されています。"};
+  vars.SetSlotCount(vars.SlotCount() + 1);
+  int32_t slot = vars.SlotCount();
+  vars.DeclareVariable(t.name, 0);
+  return slot;
+}
+
+void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, ScriptValue&& value,
+           bool reserved) {
+  int32_t slot = FindTarget(vars, t, r);
+  if (slot == 0) {
+    slot = CreateVariable(vars, t, r.shown);
+  } else if (!reserved && r.shown.size() >= 2 && r.shown[0] == u'$' && r.shown[1] == u'@') {
+    throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
+  }
+  vars.Slot(slot) = std::move(value);
+}
+
+}  // namespace
+
+Target CompileTarget(TextView text) {
+  Target t;
+  Text name = LowerCase(StripSpaces(text));
+  size_t open = name.find(u'[');
+  if (open == Text::npos) {
+    t.name = std::move(name);
+    return t;
+  }
+  size_t close = name.find(u']');
+  t.element = true;
+  if (close == Text::npos || close < open) {
+    t.malformed = true;
+    return t;
+  }
+  t.name = name.substr(0, open);
+  t.key = name.substr(0, open + 1);
+  t.index = CompileExpression(TextView(name).substr(open + 1, close - open - 1));
+  t.rest = name.substr(close);
+  return t;
+}
+
+std::shared_ptr<Assignment> CompileAssignment(TextView text) {
+  auto a = std::make_shared<Assignment>();
+  size_t eq = text.find(u'=');
+  if (eq == TextView::npos) return a;
+  a->hasEquals = true;
+  a->target = CompileTarget(text.substr(0, eq));
+  TextView value = text.substr(eq + 1);
+  if (value.size() > kMaxCompiledLength) {
+    a->longValue = Text(value);
+  } else {
+    a->value = CompileExpression(value);
+  }
+  return a;
+}
+
+void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
+  if (!a.hasEquals) ThrowFault(kFaultInvalidArgument);
+  ResolvedTarget r = PrepareTarget(vars, a.target);
+  ScriptValue value = a.value ? Evaluate(vars, *a.value) : EvaluateOnce(vars, a.longValue);
+  Store(vars, a.target, r, std::move(value), reserved);
+}
+
+void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved) {
+  ExecuteAssignment(vars, *CompileAssignment(text), reserved);
+}
+
+void StoreValue(VariableTable& vars, const Target& target, ScriptValue value, bool reserved) {
+  if (!value.isString) value.number = RoundTo15Digits(value.number);
+  ResolvedTarget r = PrepareTarget(vars, target);
+  Store(vars, target, r, std::move(value), reserved);
+}
+
+void StoreValue(VariableTable& vars, TextView targetText, ScriptValue value, bool reserved) {
+  StoreValue(vars, CompileTarget(targetText), std::move(value), reserved);
+}
+
+}  // namespace quorel

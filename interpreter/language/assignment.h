@@ -1,0 +1,40 @@
+// Assignment statements ($x = expression) and the storing of command results.
+#pragma once
+#include <memory>
+
+#include "language/expression.h"
+
+namespace quorel {
+
+// The target of an assignment: "$name" or "$name[index expression]...".
+struct Target {
+  bool malformed = false;       // a "[" without a "]" after it: fault 5
+  Text name;                    // spaces removed, lower-cased (element: text before "[")
+  bool element = false;
+  Text key;                     // element: "$name["
+  std::shared_ptr<Expr> index;  // element: the index expression
+  Text rest;                    // element: the text from the "]" on
+  mutable int32_t slot = 0;     // plain target: its slot once found
+};
+
+struct Assignment {
+  bool hasEquals = false;
+  Target target;
+  std::shared_ptr<Expr> value;  // the value expression, or
+  Text longValue;               // a value text too long to keep compiled
+};
+
+Target CompileTarget(TextView text);
+std::shared_ptr<Assignment> CompileAssignment(TextView text);
+
+// Runs a compiled assignment; `reserved` allows writing existing "$@" variables.
+void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved);
+// Compiles and runs an assignment text.
+void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved);
+
+// Stores a value that a command computed into the variable its argument names.
+// The value arrives whole: a string unchanged, a number rounded to 15 digits.
+void StoreValue(VariableTable& vars, const Target& target, ScriptValue value, bool reserved);
+void StoreValue(VariableTable& vars, TextView targetText, ScriptValue value, bool reserved);
+
+}  // namespace quorel

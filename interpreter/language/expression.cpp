@@ -1,0 +1,199 @@
+#include "language/expression.h"
+
+#include <cmath>
+
+#include "core/faults.h"
+
+namespace quorel {
+
+namespace {
+
+bool IsOperator(char16_t c) { return kOperators.find(c) != TextView::npos; }
+
+Operand NumberOperand(TextView text) {
+  Operand o;
+  try {
+    o.number = LeadingNumber(text);
+  } catch (const RuntimeFault& f) {
+    o.kind = Operand::kFault;
+    o.fault = f.number;
+  }
+  return o;
+}
+
+Operand VariableOperand(TextView text) {
+  Operand o;
+  Text name = LowerCase(text);
+  size_t open = name.find(u'[');
+  if (open == Text::npos) {
+    o.kind = Operand::kVariable;
+    o.text = std::move(name);
+    return o;
+  }
+  size_t close = name.find(u']');
+  if (close == Text::npos || close < open) {
+    o.kind = Operand::kFault;
+    o.fault = kFaultInvalidArgument;
+    return o;
+  }
+  o.kind = Operand::kElement;
+  o.text = name.substr(0, open + 1);
+  o.index = CompileExpression(TextView(name).substr(open + 1, close - open - 1));
+  o.rest = name.substr(close);
+  return o;
+}
+
+Operand CompileOperand(TextView text) {
+  if (!text.empty() && text[0] == u'$') return VariableOperand(text);
+  if (!text.empty() && text[0] == u'"') {
+    Operand o;
+    o.kind = Operand::kString;
+    size_t close = text.find(u'"', 1);
+    o.text = Text(text.substr(1, close == TextView::npos ? TextView::npos : close - 1));
+    return o;
+  }
+  return NumberOperand(text);
+}
+
+ScriptValue OperandValue(const VariableTable& vars, const Operand& o) {
+  switch (o.kind) {
+    case Operand::kNumber:
+      return ScriptValue::Number(o.number);
+    case Operand::kString:
+      return ScriptValue::String(o.text);
+    case Operand::kFault:
+      ThrowFault(o.fault);
+    case Operand::kVariable: {
+      if (o.slot == 0) {
+        o.slot = vars.FindPlain(o.text);
+        if (o.slot == 0) {
+          if (o.text.find(u"$@") != Text::npos)
+            throw ScriptErrorRaised{o.text + u"は、存在しない特殊変数です。"};
+          return ScriptValue{};
+        }
+      }
+      return vars.Slot(o.slot);
+    }
+    case Operand::kElement: {
+      int32_t index = ValueToInt32Direct(Evaluate(vars, *o.index));
+      int32_t slot = vars.FindElement(o.text, index);
+      if (slot == 0)
+        throw ScriptErrorRaised{o.text + DecimalText(index) + o.rest +
+                                u"は、配列が宣言されていないか、添え字が大きすぎます。"};
+      return vars.Slot(slot);
+    }
+  }
+  return ScriptValue{};
+}
+
+double Checked(double n) {
+  if (!std::isfinite(n)) ThrowFault(kFaultOverflow);
+  return n;
+}
+
+void RequireNonZeroDivisor(double b) {
+  if (b == 0) throw ScriptErrorRaised{u"0で除算しようとしました。"};
+}
+
+double Power(double base, double exponent) {
+  double p = 1;
+  if (exponent > 0) {
+    int n = RoundToInt16(exponent);
+    for (int k = 0; k < n && p != 0; ++k) p = RoundToInt32(p * base);
+  }
+  return p;
+}
+
+void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
+  if (op == u'+') {
+    if (acc.isString || r.isString) {
+      acc = ScriptValue::String(ValueText(acc) + ValueText(r));
+    } else {
+      acc.number = Checked(acc.number + r.number);
+    }
+    return;
+  }
+  double a = ValueNumber(acc), b = ValueNumber(r), result = 0;
+  switch (op) {
+    case u'-': result = a - b; break;
+    case u'*': result = a * b; break;
+    case u'/':
+      RequireNonZeroDivisor(b);
+      result = std::floor(Checked(a / b));
+      break;
+    case u'%':
+      RequireNonZeroDivisor(b);
+      result = a - std::floor(Checked(a / b)) * b;
+      break;
+    case u'^': result = Power(a, b); break;
+    case u'&': result = RoundToInt32(a) & RoundToInt32(b); break;
+    case u'|': result = RoundToInt32(a) | RoundToInt32(b); break;
+    case u'~': result = RoundToInt32(a) ^ RoundToInt32(b); break;
+  }
+  acc = ScriptValue::Number(Checked(result));
+}
+
+}  // namespace
+
+namespace {
+
+// Cuts a prepared text into its operands and calls emit(op, operand) for each.
+template <typename Emit>
+void ForEachTerm(TextView source, Emit emit) {
+  Text text = StripSpaces(source);
+  size_t brace = text.find(u'}');
+  if (brace != Text::npos) text.resize(brace);
+  size_t pos = 0;
+  char16_t op = 0;
+  for (;;) {
+    size_t start = pos;
+    bool inString = false;
+    while (pos < text.size()) {
+      char16_t c = text[pos];
+      if (c == u'"') {
+        inString = !inString;
+      } else if (!inString && IsOperator(c)) {
+        break;
+      }
+      ++pos;
+    }
+    emit(op, CompileOperand(TextView(text).substr(start, pos - start)));
+    if (pos >= text.size()) break;
+    op = text[pos++];
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Expr> CompileExpression(TextView source) {
+  auto expr = std::make_shared<Expr>();
+  ForEachTerm(source, [&](char16_t op, Operand&& o) { expr->terms.push_back({op, std::move(o)}); });
+  return expr;
+}
+
+ScriptValue EvaluateOnce(const VariableTable& vars, TextView text) {
+  ScriptValue acc;
+  ForEachTerm(text, [&](char16_t op, Operand&& o) {
+    if (op == 0) {
+      acc = OperandValue(vars, o);
+    } else {
+      Apply(acc, op, OperandValue(vars, o));
+    }
+  });
+  return acc;
+}
+
+ScriptValue Evaluate(const VariableTable& vars, const Expr& expr) {
+  ScriptValue acc = OperandValue(vars, expr.terms[0].operand);
+  for (size_t i = 1; i < expr.terms.size(); ++i)
+    Apply(acc, expr.terms[i].op, OperandValue(vars, expr.terms[i].operand));
+  return acc;
+}
+
+ScriptValue Evaluate(const VariableTable& vars, TextView text) { return EvaluateOnce(vars, text); }
+
+ScriptValue ReadVariable(const VariableTable& vars, TextView reference) {
+  return OperandValue(vars, VariableOperand(reference));
+}
+
+}  // namespace quorel

@@ -1,0 +1,46 @@
+// Expressions: operands joined by the nine operators, worked strictly left to right.
+// A text is compiled once into an Expr and can then be evaluated many times.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "language/value.h"
+#include "language/variables.h"
+
+namespace quorel {
+
+struct Expr;
+
+struct Operand {
+  enum Kind : uint8_t { kNumber, kString, kVariable, kElement, kFault };
+  Kind kind = kNumber;
+  int fault = 0;                 // kFault: the fault number to raise
+  double number = 0;             // kNumber
+  Text text;                     // kString: the literal; kVariable: the name; kElement: "$x["
+  std::shared_ptr<Expr> index;   // kElement: the index expression
+  Text rest;                     // kElement: the text from the "]" on
+  mutable int32_t slot = 0;      // kVariable: the slot once found (slots never move)
+};
+
+struct Term {
+  char16_t op;  // 0 for the first operand
+  Operand operand;
+};
+
+struct Expr {
+  std::vector<Term> terms;
+};
+
+constexpr TextView kOperators = u"+-*/%^&|~";
+
+std::shared_ptr<Expr> CompileExpression(TextView text);
+ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
+// Evaluates a text without keeping its compiled form (any length, constant memory).
+ScriptValue Evaluate(const VariableTable& vars, TextView text);
+ScriptValue EvaluateOnce(const VariableTable& vars, TextView text);
+// Texts longer than this are evaluated without being compiled and kept.
+constexpr size_t kMaxCompiledLength = 4096;
+// The value of one "$" operand, as a reference text with letters lower-cased.
+ScriptValue ReadVariable(const VariableTable& vars, TextView reference);
+
+}  // namespace quorel

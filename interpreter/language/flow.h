@@ -1,0 +1,10 @@
+// Labels, jumps, subroutines, conditions, blocks and loops.
+#pragma once
+#include "core/interp.h"
+
+namespace quorel {
+
+// Skips an else branch: the main loop has just met "}else{".
+void SkipBlock(Interp& in);
+
+}  // namespace quorel

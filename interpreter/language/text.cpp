@@ -1,0 +1,52 @@
+#include "language/value.h"
+
+namespace quorel {
+
+namespace {
+
+char16_t LowerChar(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? c + 32 : c;
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
+  return c;
+}
+
+char16_t UpperChar(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? c - 32 : c;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 32;
+  if (c >= 0x430 && c <= 0x44F) return c - 32;
+  if (c >= 0x450 && c <= 0x45F) return c - 80;
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 32;
+  return c;
+}
+
+}  // namespace
+
+Text LowerCase(TextView text) {
+  Text out(text);
+  for (char16_t& c : out) c = LowerChar(c);
+  return out;
+}
+
+Text UpperCase(TextView text) {
+  Text out(text);
+  for (char16_t& c : out) c = UpperChar(c);
+  return out;
+}
+
+Text StripSpaces(TextView text) {
+  Text out;
+  out.reserve(text.size());
+  bool inside = false;
+  for (char16_t c : text) {
+    if (c == u'"') inside = !inside;
+    if (c != u' ' || inside) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace quorel

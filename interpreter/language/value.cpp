@@ -1,0 +1,188 @@
+#include "language/value.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/faults.h"
+
+namespace quorel {
+
+namespace {
+
+bool IsSkippedBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int HexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// &H and &O forms; `pos` stands behind the "&H"/"&O".
+double RadixNumber(TextView s, size_t pos, bool hex) {
+  uint64_t value = 0;
+  int digits = 0;
+  for (; pos < s.size(); ++pos) {
+    if (IsSkippedBlank(s[pos])) continue;
+    int d = hex ? HexDigit(s[pos]) : (s[pos] >= u'0' && s[pos] <= u'7' ? s[pos] - u'0' : -1);
+    if (d < 0) break;
+    value = value * (hex ? 16 : 8) + d;
+    ++digits;
+    if (value > 0xFFFFFFFFull) ThrowFault(kFaultOverflow);
+  }
+  bool sixteenBit = hex ? digits <= 4 : value <= 0xFFFF;
+  if (sixteenBit) return static_cast<int16_t>(static_cast<uint16_t>(value));
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+// Scans a decimal number at the start of `s` (blanks already removed) into `out`
+// in C syntax; returns the count of characters used.
+size_t ScanDecimal(const std::u16string& s, std::string& out) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) out.push_back(static_cast<char>(s[i++]));
+  bool digits = false, point = false;
+  for (; i < s.size(); ++i) {
+    if (IsDigit(s[i])) {
+      digits = true;
+      out.push_back(static_cast<char>(s[i]));
+    } else if (s[i] == u'.' && !point) {
+      point = true;
+      out.push_back('.');
+    } else {
+      break;
+    }
+  }
+  if (!digits) {
+    out.clear();
+    return 0;
+  }
+  if (i < s.size() && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+    size_t j = i + 1;
+    std::string exp = "e";
+    if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) exp.push_back(static_cast<char>(s[j++]));
+    size_t firstDigit = j;
+    while (j < s.size() && IsDigit(s[j])) exp.push_back(static_cast<char>(s[j++]));
+    if (j > firstDigit) {
+      out += exp;
+      i = j;
+    }
+  }
+  return i;
+}
+
+double ParseChecked(const std::string& number) {
+  if (number.empty()) return 0;
+  double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v)) ThrowFault(kFaultOverflow);
+  return v;
+}
+
+}  // namespace
+
+Text Ascii(std::string_view s) { return Text(s.begin(), s.end()); }
+
+Text DecimalText(int64_t n) { return Ascii(std::to_string(n)); }
+
+Text NumberText(double n) {
+  if (n == 0 || std::isnan(n)) return u"0";
+  if (std::isinf(n)) return n > 0 ? u"1.#INF" : u"-1.#INF";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.14e", n);
+  std::string s(buf);
+  bool negative = s[0] == '-';
+  if (negative) s.erase(0, 1);
+  size_t e = s.find('e');
+  int exponent = std::atoi(s.c_str() + e + 1);
+  std::string digits;
+  for (size_t i = 0; i < e; ++i)
+    if (s[i] != '.') digits.push_back(s[i]);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = negative ? "-" : "";
+  if (exponent >= 15 || exponent < -4) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    char ebuf[16];
+    std::snprintf(ebuf, sizeof ebuf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    out += ebuf;
+  } else if (exponent >= 0) {
+    size_t intLen = static_cast<size_t>(exponent) + 1;
+    if (digits.size() <= intLen) {
+      out += digits + std::string(intLen - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intLen) + "." + digits.substr(intLen);
+    }
+  } else {
+    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  }
+  return Ascii(out);
+}
+
+Text ValueText(const ScriptValue& v) { return v.isString ? v.text : NumberText(v.number); }
+
+double LeadingNumber(TextView text) {
+  std::u16string s;
+  s.reserve(text.size());
+  for (char16_t c : text)
+    if (!IsSkippedBlank(c)) s.push_back(c);
+  if (s.size() >= 2 && s[0] == u'&') {
+    if (s[1] == u'h' || s[1] == u'H') return RadixNumber(s, 2, true);
+    if (s[1] == u'o' || s[1] == u'O') return RadixNumber(s, 2, false);
+  }
+  std::string number;
+  ScanDecimal(s, number);
+  return ParseChecked(number);
+}
+
+double RoundTo15Digits(double n) {
+  if (n == std::trunc(n) && std::fabs(n) < 1e15) return n == 0 ? 0.0 : n;
+  if (!std::isfinite(n)) ThrowFault(kFaultOverflow);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.14e", n);
+  double r = std::strtod(buf, nullptr);
+  return r == 0 ? 0.0 : r;
+}
+
+double ValueNumber(const ScriptValue& v) {
+  return v.isString ? LeadingNumber(v.text) : RoundTo15Digits(v.number);
+}
+
+int16_t RoundToInt16(double n) {
+  double r = std::nearbyint(n);
+  if (!(r >= -32768.0 && r <= 32767.0)) ThrowFault(kFaultOverflow);
+  return static_cast<int16_t>(r);
+}
+
+int32_t RoundToInt32(double n) {
+  double r = std::nearbyint(n);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) ThrowFault(kFaultOverflow);
+  return static_cast<int32_t>(r);
+}
+
+int32_t ValueToInt32Direct(const ScriptValue& v) {
+  if (!v.isString) return RoundToInt32(v.number);
+  const Text& t = v.text;
+  size_t begin = 0, end = t.size();
+  while (begin < end && (t[begin] == u' ' || t[begin] == u'\t')) ++begin;
+  while (end > begin && (t[end - 1] == u' ' || t[end - 1] == u'\t')) --end;
+  std::u16string body = t.substr(begin, end - begin);
+  if (body.empty()) ThrowFault(kFaultTypeMismatch);
+  if (body.size() >= 3 && body[0] == u'&' &&
+      (body[1] == u'h' || body[1] == u'H' || body[1] == u'o' || body[1] == u'O')) {
+    bool hex = body[1] == u'h' || body[1] == u'H';
+    for (size_t i = 2; i < body.size(); ++i) {
+      bool ok = hex ? HexDigit(body[i]) >= 0 : (body[i] >= u'0' && body[i] <= u'7');
+      if (!ok) ThrowFault(kFaultTypeMismatch);
+    }
+    return RoundToInt32(RadixNumber(body, 2, hex));
+  }
+  std::string number;
+  size_t used = ScanDecimal(body, number);
+  if (used == 0 || used != body.size()) ThrowFault(kFaultTypeMismatch);
+  return RoundToInt32(ParseChecked(number));
+}
+
+}  // namespace quorel

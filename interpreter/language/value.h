@@ -1,0 +1,54 @@
+// ScriptValue: a number (double) or a string, and the conversions between them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorel {
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+
+struct ScriptValue {
+  bool isString = false;
+  double number = 0;
+  Text text;
+
+  static ScriptValue Number(double n) { return ScriptValue{false, n, {}}; }
+  static ScriptValue String(Text s) { return ScriptValue{true, 0, std::move(s)}; }
+};
+
+// A number in decimal: at most 15 significant digits, exponent form from 1E+15 up
+// and below 1E-4 (1.5E-10), "0" for a negative zero.
+Text NumberText(double n);
+// A string stands for itself; a number is written by NumberText.
+Text ValueText(const ScriptValue& v);
+// The longest leading number of a text, blanks, tabs and line feeds skipped
+// (also &H hexadecimal and &O octal). Overflow of a double is fault 6.
+double LeadingNumber(TextView text);
+// LeadingNumber of ValueText: numbers come back rounded to 15 significant digits.
+double ValueNumber(const ScriptValue& v);
+// A number rounded to 15 significant digits, as its text form reads back.
+double RoundTo15Digits(double n);
+
+// Rounding halves to even into 16 or 32 bits; outside the range is fault 6.
+int16_t RoundToInt16(double n);
+int32_t RoundToInt32(double n);
+// A value taken as an integer directly: numbers are rounded, a string must hold
+// a number alone (fault 13 otherwise).
+int32_t ValueToInt32Direct(const ScriptValue& v);
+
+// Conversions between ASCII text and Text for messages and numbers.
+Text Ascii(std::string_view s);
+Text DecimalText(int64_t n);
+
+}  // namespace quorel
+
+namespace quorel {
+// Letter case mapping of names and of /lcase and /ucase: ASCII, Latin-1,
+// Greek, Cyrillic and the full-width Latin letters.
+Text LowerCase(TextView text);
+Text UpperCase(TextView text);
+// The text with every blank outside double quotes removed.
+Text StripSpaces(TextView text);
+}  // namespace quorel

@@ -1,0 +1,63 @@
+#include "language/variables.h"
+
+#include "core/faults.h"
+
+namespace quorel {
+
+namespace {
+const char16_t* const kReservedNames[kReservedCount] = {u"$@rval", u"$@gval", u"$@bval",
+                                                        u"$@form", u"$@stat", u"$@temp"};
+}
+
+VariableTable::VariableTable() : values_(kMaxSlots + 1) {
+  names_.reserve(64);
+  for (int32_t k = 1; k <= kReservedCount; ++k) {
+    slotCount_ = k;
+    DeclareVariable(kReservedNames[k - 1], 0);
+    values_[k] = (k == kSlotForm || k == kSlotTemp) ? ScriptValue::String(u"") : ScriptValue{};
+  }
+}
+
+void VariableTable::ResetToReserved() {
+  names_.resize(kReservedCount);
+  plainIndex_.clear();
+  arrayIndex_.clear();
+  for (int32_t i = 0; i < kReservedCount; ++i) plainIndex_.emplace(names_[i].name, i + 1);
+  slotCount_ = kReservedCount;
+}
+
+int32_t VariableTable::FindPlain(TextView name) const {
+  auto it = plainIndex_.find(Text(name));
+  return it == plainIndex_.end() ? 0 : names_[it->second - 1].firstSlot;
+}
+
+int32_t VariableTable::FindElement(TextView key, int64_t index) const {
+  auto it = arrayIndex_.find(Text(key));
+  if (it == arrayIndex_.end()) return 0;
+  const NameEntry& e = names_[it->second - 1];
+  if (index < 0 || index >= e.count) return 0;
+  return e.firstSlot + static_cast<int32_t>(index);
+}
+
+int32_t VariableTable::FindVariable(TextView reference) const {
+  size_t bracket = reference.find(u'[');
+  if (bracket == TextView::npos) return FindPlain(reference);
+  int32_t index = RoundToInt32(LeadingNumber(reference.substr(bracket + 1)));
+  return FindElement(reference.substr(0, bracket + 1), index);
+}
+
+void VariableTable::DeclareVariable(Text name, int32_t count) {
+  if (NameCount() >= kMaxNames) throw ScriptErrorRaised{u"変数用領域が不足しています"};
+  int32_t position = NameCount() + 1;
+  if (count > 0) {
+    // An array is found by the part of its name from the first "$" on.
+    Text entryName = DecimalText(count) + name + u"[";
+    arrayIndex_.emplace(name + u"[", position);
+    names_.push_back({std::move(entryName), slotCount_, count});
+  } else {
+    plainIndex_.emplace(name, position);
+    names_.push_back({std::move(name), slotCount_, 0});
+  }
+}
+
+}  // namespace quorel

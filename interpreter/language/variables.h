@@ -1,0 +1,58 @@
+// The variable table: 10000 value slots, up to 10000 names, six reserved variables.
+#pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "language/value.h"
+
+namespace quorel {
+
+constexpr int32_t kMaxSlots = 10000;
+constexpr int32_t kMaxNames = 10000;
+constexpr int32_t kReservedCount = 6;
+
+enum ReservedSlot : int32_t {
+  kSlotRval = 1, kSlotGval = 2, kSlotBval = 3, kSlotForm = 4, kSlotStat = 5, kSlotTemp = 6,
+};
+
+struct NameEntry {
+  Text name;          // "$x", "$@rval", or "N$arr[" for an array of N elements
+  int32_t firstSlot;  // the slot of the value, or of element 0
+  int32_t count;      // elements of an array, 0 for a plain variable
+};
+
+class VariableTable {
+ public:
+  VariableTable();
+
+  // Back to the six reserved variables with their current values.
+  void ResetToReserved();
+
+  // Slot of a plain variable ("$x") or of an element (key "$x[" and index); 0 when none.
+  int32_t FindPlain(TextView name) const;
+  int32_t FindElement(TextView key, int64_t index) const;
+  // The table's own lookup form: "$x" or "$x[" followed by an index text.
+  int32_t FindVariable(TextView reference) const;
+
+  // Appends a name bound to the current slot count (count = elements, 0 for plain).
+  // Raises the script error when all name entries are in use.
+  void DeclareVariable(Text name, int32_t count);
+
+  ScriptValue& Slot(int32_t slot) { return values_[slot]; }
+  const ScriptValue& Slot(int32_t slot) const { return values_[slot]; }
+
+  int32_t NameCount() const { return static_cast<int32_t>(names_.size()); }
+  int32_t SlotCount() const { return slotCount_; }
+  void SetSlotCount(int32_t n) { slotCount_ = n; }
+  const NameEntry& Entry(int32_t index) const { return names_[index - 1]; }
+
+ private:
+  std::vector<ScriptValue> values_;  // index 0 unused
+  std::vector<NameEntry> names_;
+  std::unordered_map<Text, int32_t> plainIndex_;  // name -> entry position (first declared)
+  std::unordered_map<Text, int32_t> arrayIndex_;  // "$x[" -> entry position
+  int32_t slotCount_ = 0;
+};
+
+}  // namespace quorel

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "core/faults.h"
+#include "language/value.h"
+
+namespace quorel {
+namespace {
+
+TEST(NumberText, WritesFifteenDigitsAndExponents) {
+  struct Case { double n; const char16_t* text; } cases[] = {
+      {3, u"3"}, {-2.5, u"-2.5"}, {1.0 / 3, u"0.333333333333333"}, {1e15, u"1E+15"},
+      {1.5e-10, u"1.5E-10"}, {-0.0, u"0"}, {123456789012345, u"123456789012345"},
+      {0.1 + 0.2, u"0.3"}, {1e20, u"1E+20"}, {0.0001, u"0.0001"}, {0.00001, u"1E-05"},
+      {999999999999999.9, u"1E+15"}, {-1234.5, u"-1234.5"}, {1e300, u"1E+300"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberText(c.n), c.text) << c.n;
+}
+
+TEST(LeadingNumber, ReadsTheLongestLeadingNumber) {
+  struct Case { const char16_t* text; double n; } cases[] = {
+      {u"12abc", 12}, {u"abc", 0}, {u"", 0}, {u" 1 2 3", 123}, {u"1E3", 1000}, {u"1E+3", 1000},
+      {u"1E", 1}, {u"2.5.5", 2.5}, {u"-7", -7}, {u"+4", 4}, {u".5", 0.5}, {u"1d2", 100},
+      {u"&HFFFF", -1}, {u"&H10", 16}, {u"&h0FFFF", 65535}, {u"&HFFFFFFFF", -1},
+      {u"&O17", 15}, {u"\t\n5", 5}, {u"=1", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.n) << std::string(c.text, c.text + 0);
+}
+
+TEST(LeadingNumber, OverflowIsFaultSix) {
+  for (const char16_t* t : {u"1E999", u"&H123456789"}) {
+    try {
+      LeadingNumber(t);
+      ADD_FAILURE() << "no fault";
+    } catch (const RuntimeFault& f) {
+      EXPECT_EQ(f.number, kFaultOverflow);
+    }
+  }
+}
+
+TEST(Rounding, HalvesGoToEvenAndRangesAreChecked) {
+  EXPECT_EQ(RoundToInt16(2.5), 2);
+  EXPECT_EQ(RoundToInt16(3.5), 4);
+  EXPECT_EQ(RoundToInt16(-2.5), -2);
+  EXPECT_EQ(RoundToInt16(32767.4), 32767);
+  EXPECT_EQ(RoundToInt32(-2147483648.0), INT32_MIN);
+  EXPECT_THROW(RoundToInt16(32767.5), RuntimeFault);
+  EXPECT_THROW(RoundToInt32(2147483647.5), RuntimeFault);
+  EXPECT_THROW(RoundToInt32(1e300), RuntimeFault);
+}
+
+TEST(ValueNumber, NumbersRoundToFifteenDigitsAndStringsReadTheirLead) {
+  EXPECT_EQ(ValueNumber(ScriptValue::Number(0.1 + 0.2)), 0.3);
+  EXPECT_NE(0.1 + 0.2, 0.3);
+  EXPECT_EQ(ValueNumber(ScriptValue::String(u"12abc")), 12);
+  EXPECT_EQ(ValueNumber(ScriptValue::Number(1e20)), 1e20);
+}
+
+TEST(DirectConversion, StringsMustHoldANumberAlone) {
+  EXPECT_EQ(ValueToInt32Direct(ScriptValue::String(u" 42 ")), 42);
+  EXPECT_EQ(ValueToInt32Direct(ScriptValue::String(u"2.5")), 2);
+  EXPECT_EQ(ValueToInt32Direct(ScriptValue::Number(3.5)), 4);
+  for (const char16_t* t : {u"abc", u"", u"12abc", u"1 2"}) {
+    try {
+      ValueToInt32Direct(ScriptValue::String(t));
+      ADD_FAILURE() << "no fault";
+    } catch (const RuntimeFault& f) {
+      EXPECT_EQ(f.number, kFaultTypeMismatch);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorel
