@@ -43,11 +43,24 @@ void Pages::Clear(int page) {
 }
 
 void Pages::Refresh(int page) {
-  if (page == 0 && view_) view_->RepaintNow(images_[0].rect());
+  if (page != 0) return;
+  pending_ = QRect();
+  if (view_) view_->RepaintNow(images_[0].rect());
+}
+
+void Pages::RefreshArea(int page, const QRect& area) {
+  if (page != 0) return;
+  QRect shown = area.united(pending_).intersected(images_[0].rect());
+  pending_ = QRect();
+  if (view_ && !shown.isEmpty()) view_->RepaintNow(shown);
 }
 
 void Pages::Touched(int page, const QRect& area) {
-  if (page == 0 && view_) view_->ScheduleRepaint(area.intersected(images_[0].rect()));
+  if (page != 0) return;
+  QRect touched = area.intersected(images_[0].rect());
+  if (touched.isEmpty()) return;
+  pending_ = pending_.united(touched);
+  if (view_) view_->ScheduleRepaint(touched);
 }
 
 QFont Pages::FontFor(const PageState& state) {

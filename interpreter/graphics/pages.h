@@ -38,7 +38,8 @@ class PageView {
 class Pages {
  public:
   static constexpr int kCount = 8;
-  // The largest page: 16384 x 16384 pixels and 256 MiB of image.
+  // The memory cap of one page (and of the loading buffer): 64 Mi pixels, that is
+  // 256 MiB of image, for example 8192 x 8192 or 16384 x 4096.
   static constexpr int64_t kMaxPixels = 64ll * 1024 * 1024;
 
   Pages();
@@ -55,6 +56,9 @@ class Pages {
   void Clear(int page);
   // Shows page 0 at once (a no-op for the hidden pages).
   void Refresh(int page);
+  // Shows page 0 at once where it differs from the window: the area given and
+  // whatever was touched since the last refresh.
+  void RefreshArea(int page, const QRect& area);
   // Marks part of page 0 for the next repaint.
   void Touched(int page, const QRect& area);
 
@@ -69,6 +73,7 @@ class Pages {
   std::array<PageState, kCount> states_;
   QImage buffer_;
   PageView* view_ = nullptr;
+  QRect pending_;  // touched on page 0 and not refreshed yet
 };
 
 }  // namespace quorel

@@ -1,0 +1,93 @@
+#include "graphics/block_transfer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace quorel {
+
+namespace {
+
+constexpr QRgb kOpaque = 0xFF000000u;
+
+// One axis of a transfer: the destination positions on the image, and for each
+// the source position (-1 where it falls outside the source image).
+struct Axis {
+  int64_t first = 0;  // first destination position written
+  std::vector<int> source;
+};
+
+Axis MapAxis(int64_t from, int64_t fromSize, int64_t fromLimit, int64_t to, int64_t toSize,
+             int64_t toLimit) {
+  Axis axis;
+  bool mirror = (fromSize < 0) != (toSize < 0);
+  int64_t fromStart = fromSize < 0 ? from + fromSize : from;
+  int64_t toStart = toSize < 0 ? to + toSize : to;
+  int64_t n = std::llabs(fromSize), m = std::llabs(toSize);
+  int64_t lo = std::max<int64_t>(0, -toStart), hi = std::min<int64_t>(m, toLimit - toStart);
+  if (lo >= hi) return axis;
+  axis.first = toStart + lo;
+  axis.source.reserve(static_cast<size_t>(hi - lo));
+  for (int64_t i = lo; i < hi; ++i) {
+    int64_t u = (2 * i + 1) * n / (2 * m);
+    if (mirror) u = n - 1 - u;
+    int64_t s = fromStart + u;
+    axis.source.push_back(s >= 0 && s < fromLimit ? static_cast<int>(s) : -1);
+  }
+  return axis;
+}
+
+QRgb Combine(QRgb target, QRgb source, RasterOp op) {
+  switch (op) {
+    case RasterOp::kOr: return target | source | kOpaque;
+    case RasterOp::kAnd: return (target & source) | kOpaque;
+    default: return source | kOpaque;
+  }
+}
+
+// The source rows and columns a transfer reads, copied out when the source is the target.
+QImage Snapshot(const QImage& source, const Axis& cols, const Axis& rows, QPoint& offset) {
+  auto bounds = [](const std::vector<int>& v) {
+    int lo = INT32_MAX, hi = -1;
+    for (int s : v)
+      if (s >= 0) lo = std::min(lo, s), hi = std::max(hi, s);
+    return std::pair{lo, hi};
+  };
+  auto [left, right] = bounds(cols.source);
+  auto [top, bottom] = bounds(rows.source);
+  if (right < 0 || bottom < 0) return QImage();
+  offset = QPoint(left, top);
+  return source.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+}
+
+}  // namespace
+
+QRect TransferBlock(const QImage& source, Block from, QImage& target, Block to, RasterOp op) {
+  if (from.width == 0 || from.height == 0 || to.width == 0 || to.height == 0) return QRect();
+  Axis cols = MapAxis(from.x, from.width, source.width(), to.x, to.width, target.width());
+  Axis rows = MapAxis(from.y, from.height, source.height(), to.y, to.height, target.height());
+  if (cols.source.empty() || rows.source.empty()) return QRect();
+  const QImage* read = &source;
+  QImage copy;
+  QPoint offset(0, 0);
+  if (&source == &target) {
+    copy = Snapshot(source, cols, rows, offset);
+    if (copy.isNull()) return QRect();
+    read = &copy;
+  }
+  for (size_t j = 0; j < rows.source.size(); ++j) {
+    int sy = rows.source[j];
+    if (sy < 0) continue;
+    const QRgb* in = reinterpret_cast<const QRgb*>(read->constScanLine(sy - offset.y()));
+    QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(static_cast<int>(rows.first + j)));
+    out += cols.first;
+    for (size_t i = 0; i < cols.source.size(); ++i) {
+      int sx = cols.source[i];
+      if (sx >= 0) out[i] = Combine(out[i], in[sx - offset.x()], op);
+    }
+  }
+  return QRect(static_cast<int>(cols.first), static_cast<int>(rows.first),
+               static_cast<int>(cols.source.size()), static_cast<int>(rows.source.size()));
+}
+
+}  // namespace quorel

@@ -1,0 +1,58 @@
+#include <QFileInfo>
+#include <QImageReader>
+
+#include "graphics/pages.h"
+#include "graphics/picture_files.h"
+
+namespace quorel {
+
+namespace {
+
+// What QImageReader may allocate for one picture, in MiB: the page cap at 4 bytes
+// a pixel, with room for the decoder's own rows.
+constexpr int kAllocationLimitMiB = static_cast<int>(Pages::kMaxPixels * 4 / (1024 * 1024)) + 16;
+
+bool TooLarge(const QSize& size) {
+  return static_cast<int64_t>(size.width()) * size.height() > Pages::kMaxPixels;
+}
+
+// The picture laid on white: opaque pixels as they are, transparent ones white.
+QImage OnWhite(const QImage& picture) {
+  if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
+  QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return image;
+  for (int y = 0; y < image.height(); ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      int a = qAlpha(row[x]);
+      auto blend = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+      row[x] = qRgb(blend(qRed(row[x])), blend(qGreen(row[x])), blend(qBlue(row[x])));
+    }
+  }
+  image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
+}
+
+}  // namespace
+
+LoadResult LoadPicture(const std::string& path, QImage& buffer) {
+  QString name = QString::fromStdString(path);
+  QFileInfo info(name);
+  if (!info.exists() || info.isDir()) return LoadResult::kMissing;
+  QImageReader reader(name);
+  reader.setAllocationLimit(kAllocationLimitMiB);
+  reader.setAutoTransform(false);
+  if (!reader.canRead())
+    return reader.error() == QImageReader::FileNotFoundError ? LoadResult::kMissing : LoadResult::kBroken;
+  QSize size = reader.size();
+  if (size.isValid() && TooLarge(size)) return LoadResult::kTooLarge;
+  QImage picture = reader.read();
+  if (picture.isNull()) return LoadResult::kBroken;
+  if (TooLarge(picture.size())) return LoadResult::kTooLarge;
+  QImage loaded = OnWhite(picture);
+  if (loaded.isNull()) return LoadResult::kTooLarge;
+  buffer = std::move(loaded);
+  return LoadResult::kLoaded;
+}
+
+}  // namespace quorel

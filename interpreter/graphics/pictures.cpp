@@ -1,0 +1,71 @@
+// /pload and /picsave: picture files onto pages, pages into bitmap files.
+#include <cerrno>
+
+#include "core/commands.h"
+#include "core/run.h"
+#include "cp932.h"
+#include "graphics/block_transfer.h"
+#include "graphics/page_rule.h"
+#include "graphics/pages.h"
+#include "graphics/picture_files.h"
+
+namespace quorel {
+
+namespace {
+
+Text LoadFailure(LoadResult result, const Text& name) {
+  switch (result) {
+    case LoadResult::kMissing: return u"\"" + name + u"\"というファイルは存在しません。";
+    case LoadResult::kTooLarge:
+      return u"画像が大きすぎます。(読み込める画像は" + DecimalText(Pages::kMaxPixels) +
+             u"ピクセルまでです)";
+    default: return u"ピクチャが不正です。";
+  }
+}
+
+void LoadOntoPage(Interp& in, Arg arg) {
+  int16_t page = EvalInt16(in, arg);
+  Text name = EvalText(in, NextArg(in));
+  int16_t x = EvalInt16(in, NextArg(in));
+  int16_t y = EvalInt16(in, NextArg(in));
+  CheckPage(page);
+  Pages& pages = PagesOf(in);
+  LoadResult result = LoadPicture(cp932::toUtf8(name), pages.Buffer());
+  if (result != LoadResult::kLoaded) RaiseScriptError(LoadFailure(result, name));
+  const QImage& buffer = pages.Buffer();
+  Block whole{0, 0, buffer.width(), buffer.height()};
+  QRect written = TransferBlock(buffer, whole, pages.Image(page),
+                                Block{x, y, buffer.width(), buffer.height()}, RasterOp::kCopy);
+  pages.RefreshArea(page, written);
+}
+
+int FaultForErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return kFaultPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kFaultPermissionDenied;
+    default: return kFaultFileIo;
+  }
+}
+
+}  // namespace
+
+void CmdPload(Interp& in, Arg arg, int) {
+  try {
+    LoadOntoPage(in, arg);
+  } catch (const RuntimeFault& fault) {
+    RaiseScriptError(fault.description);
+  }
+}
+
+void CmdPicsave(Interp& in, Arg arg, int) {
+  int16_t page = EvalInt16(in, arg);
+  Text name = EvalText(in, NextArg(in));
+  CheckPage(page);
+  int error = SaveBitmap(PagesOf(in).Image(page), cp932::toUtf8(name));
+  if (error != 0) ThrowFault(FaultForErrno(error));
+}
+
+}  // namespace quorel
