@@ -1,0 +1,113 @@
+// Runs every script fixture through the real binary and compares what it did.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "fixture.h"
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::Expectation;
+using fixture::Fixture;
+
+// Writes a fixture's .qrs text as a script file; false when it cannot be converted.
+bool WriteScript(const fs::path& from, const fs::path& to) {
+  auto bytes = harness::ToScriptBytes(harness::ReadFile(from));
+  if (!bytes) return false;
+  harness::WriteFile(to, *bytes);
+  return true;
+}
+
+// Copies NAME.files/ into the run folder, converting the .qrs files in it.
+void CopySupplied(const fs::path& supplied, const fs::path& dir) {
+  if (!fs::is_directory(supplied)) return;
+  for (const auto& entry : fs::recursive_directory_iterator(supplied)) {
+    fs::path target = dir / fs::relative(entry.path(), supplied);
+    if (entry.is_directory()) {
+      fs::create_directories(target);
+    } else if (entry.path().extension() == ".qrs") {
+      EXPECT_TRUE(WriteScript(entry.path(), target)) << entry.path() << ": not LF-ended code page 932 text";
+    } else {
+      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+void CheckFiles(const Expectation& e, const fs::path& dir) {
+  for (const fixture::FileCheck& check : e.files) {
+    fs::path p = dir / check.path;
+    if (!check.content) {
+      EXPECT_FALSE(fs::exists(p)) << check.path << " should not exist";
+    } else if (!fs::is_regular_file(p)) {
+      ADD_FAILURE() << check.path << " was not written";
+    } else {
+      EXPECT_EQ(harness::ReadFile(p), *check.content) << "bytes of " << check.path;
+    }
+  }
+}
+
+// Encodes the script with qrs2qrx; the path of the enciphered file.
+fs::path Encipher(const fs::path& script, const fs::path& dir) {
+  harness::RunResult r = harness::Run({QRS2QRX_BIN, "--headless", script.string()}, dir);
+  EXPECT_EQ(r.exitCode, 0) << "qrs2qrx failed:\n" << r.err;
+  fs::path enciphered = script;
+  return enciphered.replace_extension(".qrx");
+}
+
+class ScriptFixture : public testing::TestWithParam<Fixture> {};
+
+TEST_P(ScriptFixture, RunsAsExpected) {
+  const Fixture& f = GetParam();
+  Expectation e;
+  try {
+    e = fixture::ParseExpect(f.Sibling(".expect"));
+  } catch (const std::exception& bad) {
+    FAIL() << bad.what();
+  }
+  harness::TempDir temp;
+  fs::path dir = temp.Path() / "run";
+  fs::create_directory(dir);
+  CopySupplied(f.Sibling(".files"), dir);
+  fs::path script = dir / f.script.filename();
+  ASSERT_TRUE(WriteScript(f.script, script)) << f.script << ": not LF-ended code page 932 text";
+  if (e.encipher) script = Encipher(script, dir);
+
+  fs::path transcript = temp.Path() / "transcript";
+  std::vector<std::string> argv = {QUOREL_BIN, "--headless", "--transcript", transcript.string()};
+  if (fs::exists(f.Sibling(".answers"))) {
+    argv.push_back("--answers");
+    argv.push_back(f.Sibling(".answers").string());
+  }
+  argv.push_back(script.string());
+  harness::RunResult r = harness::Run(argv, dir);
+
+  auto actual = harness::SplitLines(harness::ReplaceAll(harness::ReadFile(transcript), dir.string(), "{DIR}"));
+  EXPECT_FALSE(r.timedOut) << "killed after " << harness::kTimeoutSeconds << " s";
+  EXPECT_FALSE(harness::HasSanitizerReport(r.err)) << r.err;
+  EXPECT_EQ(r.exitCode, e.exitCode) << "exit status";
+  EXPECT_TRUE(actual == e.transcript) << "transcript (- expected, + actual):\n"
+                                      << harness::Diff(e.transcript, actual);
+  CheckFiles(e, dir);
+  if (HasFailure()) {
+    temp.Keep();
+    std::cout << "run folder kept: " << dir << "\nstandard error:\n" << r.err;
+  }
+}
+
+std::string TestName(const testing::TestParamInfo<Fixture>& info) {
+  std::string name = info.param.name;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptFixture, testing::ValuesIn(fixture::Discover(FIXTURE_DIR)), TestName);
+
+}  // namespace
+
+namespace fixture {
+// Lets a fixture's own name show in failures.
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
+}  // namespace fixture
