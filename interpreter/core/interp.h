@@ -46,7 +46,13 @@ struct Label {
 };
 
 struct GosubEntry { int32_t cursor; int32_t line; };
-struct LoopEntry { int32_t cursor; int32_t line; Text counter; int32_t end; };
+struct LoopEntry {
+  int32_t cursor;
+  int32_t line;
+  Text counter;
+  int32_t end;
+  std::shared_ptr<const Target> target;  // the counter, compiled once
+};
 struct LinkEntry { int32_t cursor; int32_t line; Text path; };
 
 struct Interp;
@@ -72,6 +78,7 @@ struct Statement {
   Text argText;                // the text behind the first blank
   std::shared_ptr<Expr> argExpr;
   std::shared_ptr<Assignment> assignment;
+  mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
 };
 
 struct Interp {

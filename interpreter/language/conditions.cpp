@@ -1,0 +1,107 @@
+#include "language/conditions.h"
+
+#include "core/run.h"
+
+namespace quorel {
+
+namespace {
+
+constexpr TextView kSignStart = u"=<>!";
+constexpr TextView kSignRest = u"=<>";
+
+ConditionSide CompileSide(TextView text) {
+  if (text.size() > kMaxCompiledLength) return {nullptr, Text(text)};
+  return {CompileExpression(text), {}};
+}
+
+ScriptValue SideValue(const VariableTable& vars, const ConditionSide& side) {
+  return side.expr ? Evaluate(vars, *side.expr) : EvaluateOnce(vars, side.text);
+}
+
+Comparison::Op OpOfSign(TextView sign) {
+  if (sign == u"=" || sign == u"==") return Comparison::kEqual;
+  if (sign == u"<>" || sign == u"!=") return Comparison::kDiffer;
+  if (sign == u"<") return Comparison::kLess;
+  if (sign == u">") return Comparison::kGreater;
+  if (sign == u">=" || sign == u"=>") return Comparison::kNotLess;
+  if (sign == u"<=" || sign == u"=<") return Comparison::kNotGreater;
+  return Comparison::kUnknown;
+}
+
+bool Test(Comparison::Op op, int order) {
+  switch (op) {
+    case Comparison::kEqual: return order == 0;
+    case Comparison::kDiffer: return order != 0;
+    case Comparison::kLess: return order < 0;
+    case Comparison::kGreater: return order > 0;
+    case Comparison::kNotLess: return order >= 0;
+    case Comparison::kNotGreater: return order <= 0;
+    case Comparison::kUnknown: break;
+  }
+  return false;
+}
+
+}  // namespace
+
+Comparison CompileComparison(TextView text) {
+  Comparison c;
+  size_t start = text.find_first_of(kSignStart);
+  size_t end = start == TextView::npos ? text.size() : start + 1;
+  while (end < text.size() && kSignRest.find(text[end]) != TextView::npos) ++end;
+  TextView left = text.substr(0, start == TextView::npos ? text.size() : start);
+  TextView right = text.substr(end);
+  if (start != TextView::npos) c.sign = Text(text.substr(start, end - start));
+  if (left.empty() || right.empty()) {
+    c.incomplete = true;
+    return c;
+  }
+  c.op = OpOfSign(c.sign);
+  c.left = CompileSide(left);
+  c.right = CompileSide(right);
+  return c;
+}
+
+Condition CompileCondition(TextView text) {
+  Condition c;
+  size_t at = text.find(u"&&");
+  c.join = Condition::kAnd;
+  if (at == TextView::npos) {
+    at = text.find(u"||");
+    c.join = Condition::kOr;
+  }
+  if (at == TextView::npos) {
+    c.join = Condition::kSingle;
+    c.first = CompileComparison(text);
+    return c;
+  }
+  c.first = CompileComparison(text.substr(0, at));
+  c.second = CompileComparison(text.substr(at + 2));
+  return c;
+}
+
+int CompareValues(const ScriptValue& a, const ScriptValue& b) {
+  if (a.isString != b.isString) return a.isString ? 1 : -1;
+  if (a.isString) return a.text.compare(b.text);
+  return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+}
+
+bool Holds(const VariableTable& vars, const Comparison& c) {
+  if (c.incomplete) RaiseScriptError(u"条件文が不適当です。");
+  ScriptValue left = SideValue(vars, c.left);
+  ScriptValue right = SideValue(vars, c.right);
+  if (c.op == Comparison::kUnknown) RaiseScriptError(u"[" + c.sign + u"] 判断記号が不適切です。");
+  return Test(c.op, CompareValues(left, right));
+}
+
+bool Holds(const VariableTable& vars, const Condition& c) {
+  bool first = Holds(vars, c.first);
+  if (c.join == Condition::kSingle) return first;
+  bool second = Holds(vars, c.second);
+  return c.join == Condition::kAnd ? first && second : first || second;
+}
+
+bool EvaluateCondition(const VariableTable& vars, TextView comparison) {
+  return Holds(vars, CompileComparison(comparison));
+}
+
+}  // namespace quorel

@@ -1,0 +1,44 @@
+// The conditions of /if: one comparison, or two joined by "&&" or "||".
+#pragma once
+#include <memory>
+
+#include "language/expression.h"
+
+namespace quorel {
+
+// One side of a comparison: compiled, or kept as text when it is too long for that.
+struct ConditionSide {
+  std::shared_ptr<Expr> expr;
+  Text text;
+};
+
+struct Comparison {
+  enum Op : uint8_t { kEqual, kDiffer, kLess, kGreater, kNotLess, kNotGreater, kUnknown };
+  bool incomplete = false;  // a side or the sign is missing
+  Text sign;
+  Op op = kUnknown;
+  ConditionSide left, right;
+};
+
+struct Condition {
+  enum Join : uint8_t { kSingle, kAnd, kOr };
+  Join join = kSingle;
+  Comparison first, second;
+};
+
+// A condition text without blanks, the text of /if before its "{".
+Condition CompileCondition(TextView text);
+Comparison CompileComparison(TextView text);
+
+// Evaluates both comparisons of a pair, the first one first; raises the script
+// errors for a missing side or sign and for an unknown sign.
+bool Holds(const VariableTable& vars, const Condition& condition);
+bool Holds(const VariableTable& vars, const Comparison& comparison);
+// Compiles and evaluates one comparison text.
+bool EvaluateCondition(const VariableTable& vars, TextView comparison);
+
+// The order of two values: a number is less than any string, numbers by value,
+// strings by their characters' codes. Negative, zero or positive.
+int CompareValues(const ScriptValue& a, const ScriptValue& b);
+
+}  // namespace quorel

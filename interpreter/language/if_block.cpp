@@ -1,0 +1,62 @@
+// /if: runs into its block when the condition holds, else skips to the block's end.
+#include "core/commands.h"
+#include "core/run.h"
+#include "language/conditions.h"
+#include "language/statement_cache.h"
+
+namespace quorel {
+
+namespace {
+
+struct IfForm {
+  bool hasBrace = false;
+  Condition condition;
+  // Where the skip of this /if stops and how many lines it passes, once known.
+  mutable int32_t skipTo = 0;
+  mutable int32_t skipLines = 0;
+};
+
+IfForm CompileIf(const Text& raw) {
+  IfForm form;
+  Text text = StripSpaces(raw);
+  size_t brace = text.find(u'{');
+  form.hasBrace = brace != Text::npos;
+  if (form.hasBrace) form.condition = CompileCondition(TextView(text).substr(0, brace));
+  return form;
+}
+
+bool EndsWithBrace(const Text& piece) { return !piece.empty() && piece.back() == u'}'; }
+
+// Takes pieces up to the one that closes the block or holds "}else{".
+void SkipFalseBlock(Interp& in) {
+  int depth = 0;
+  for (;;) {
+    const Statement& st = StatementOf(in, NextPiece(in));
+    if (st.kind == Statement::kEnd) RaiseScriptError(u"[ } ]が存在しません。");
+    const Text& piece = st.stripped;
+    bool closes = EndsWithBrace(piece);
+    if (depth == 0 && (closes || piece.find(u"}else{") != Text::npos)) return;
+    if (piece.starts_with(u"/if")) ++depth;
+    if (closes) --depth;
+  }
+}
+
+}  // namespace
+
+void CmdIf(Interp& in, Arg arg, int) {
+  std::shared_ptr<const void> keep;
+  const IfForm& form = CachedForm<IfForm>(in, arg, keep, CompileIf);
+  if (!form.hasBrace) RaiseScriptError(u"/if文中で条件成立時の飛び先がありません。");
+  if (Holds(in.vars, form.condition)) return;
+  if (form.skipTo > 0) {
+    in.sourceLine += form.skipLines;
+    in.pieceCursor = form.skipTo;
+    return;
+  }
+  int32_t startLine = in.sourceLine;
+  SkipFalseBlock(in);
+  form.skipTo = in.pieceCursor;
+  form.skipLines = in.sourceLine - startLine;
+}
+
+}  // namespace quorel

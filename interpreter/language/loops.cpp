@@ -1,0 +1,48 @@
+// Counted loops: /repeat and /loop.
+#include "core/commands.h"
+#include "core/run.h"
+#include "language/statement_cache.h"
+
+namespace quorel {
+
+namespace {
+
+using CounterForm = std::shared_ptr<const Target>;
+
+int32_t CounterValue(const Interp& in, const LoopEntry& loop) {
+  const Target& t = *loop.target;
+  if (!t.element && t.slot != 0) return ValueToInt32Direct(in.vars.Slot(t.slot));
+  return ValueToInt32Direct(ReadVariable(in.vars, LowerCase(StripSpaces(loop.counter))));
+}
+
+}  // namespace
+
+void CmdRepeat(Interp& in, Arg arg, int) {
+  int32_t start = EvalInt32(in, NextArg(in));
+  int32_t end = EvalInt32(in, NextArg(in));
+  RequireVariable(arg.Raw());
+  if (static_cast<int>(in.loopStack.size()) >= kMaxLoopDepth)
+    RaiseScriptError(u"ループの構造が深すぎます。\rループの構造は最大" + DecimalText(kMaxLoopDepth) +
+                     u"階層です。");
+  std::shared_ptr<const void> keep;
+  const CounterForm& counter = CachedForm<CounterForm>(in, arg, keep, [](const Text& raw) {
+    return std::make_shared<const Target>(CompileTarget(raw));
+  });
+  in.loopStack.push_back({in.pieceCursor, in.sourceLine, arg.Raw(), end, counter});
+  StoreValue(in.vars, *counter, ScriptValue::Number(start), false);
+}
+
+void CmdLoop(Interp& in, Arg, int) {
+  if (in.loopStack.empty()) RaiseScriptError(u"ループが指定されていません。");
+  const LoopEntry& loop = in.loopStack.back();
+  int32_t counter = CounterValue(in, loop);
+  if (counter < loop.end) {
+    in.sourceLine = loop.line;
+    StoreValue(in.vars, *loop.target, ScriptValue::Number(counter + 1.0), false);
+    in.pieceCursor = loop.cursor;
+  } else {
+    in.loopStack.pop_back();
+  }
+}
+
+}  // namespace quorel
