@@ -106,8 +106,10 @@ double Power(double base, double exponent) {
 
 void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
   if (op == u'+') {
-    if (acc.isString || r.isString) {
-      acc = ScriptValue::String(ValueText(acc) + ValueText(r));
+    if (acc.isString) {
+      acc.text += ValueText(r);  // in place: a long chain of "+" stays linear
+    } else if (r.isString) {
+      acc = ScriptValue::String(NumberText(acc.number) + r.text);
     } else {
       acc.number = Checked(acc.number + r.number);
     }
