@@ -1,15 +1,19 @@
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
 #include "graphics/pages.h"
+#include "graphics/picture_complete.h"
 #include "graphics/picture_files.h"
 
 namespace quorel {
 
 namespace {
 
-// What QImageReader may allocate for one picture, in MiB: the page cap at 4 bytes
-// a pixel, with room for the decoder's own rows.
+// The largest picture file read, and what the decoder may allocate for one
+// picture: both the page cap at 4 bytes a pixel, with room for headers and rows.
+constexpr int64_t kMaxFileBytes = Pages::kMaxPixels * 4 + (1 << 20);
 constexpr int kAllocationLimitMiB = static_cast<int>(Pages::kMaxPixels * 4 / (1024 * 1024)) + 16;
 
 bool TooLarge(const QSize& size) {
@@ -33,26 +37,38 @@ QImage OnWhite(const QImage& picture) {
   return image;
 }
 
+LoadResult Decode(const QByteArray& bytes, QImage& buffer) {
+  QBuffer device;
+  device.setData(bytes);
+  device.open(QIODevice::ReadOnly);
+  QImageReader reader(&device);
+  reader.setAllocationLimit(kAllocationLimitMiB);
+  reader.setAutoTransform(false);
+  if (!reader.canRead()) return LoadResult::kBroken;
+  QSize size = reader.size();
+  if (size.isValid() && TooLarge(size)) return LoadResult::kTooLarge;
+  QByteArray format = reader.format();
+  QImage picture = reader.read();
+  if (picture.isNull() || !PictureComplete(format, bytes)) return LoadResult::kBroken;
+  if (TooLarge(picture.size())) return LoadResult::kTooLarge;
+  QImage loaded = OnWhite(picture);
+  if (loaded.isNull()) return LoadResult::kTooLarge;
+  buffer = std::move(loaded);
+  return LoadResult::kLoaded;
+}
+
 }  // namespace
 
 LoadResult LoadPicture(const std::string& path, QImage& buffer) {
   QString name = QString::fromStdString(path);
   QFileInfo info(name);
   if (!info.exists() || info.isDir()) return LoadResult::kMissing;
-  QImageReader reader(name);
-  reader.setAllocationLimit(kAllocationLimitMiB);
-  reader.setAutoTransform(false);
-  if (!reader.canRead())
-    return reader.error() == QImageReader::FileNotFoundError ? LoadResult::kMissing : LoadResult::kBroken;
-  QSize size = reader.size();
-  if (size.isValid() && TooLarge(size)) return LoadResult::kTooLarge;
-  QImage picture = reader.read();
-  if (picture.isNull()) return LoadResult::kBroken;
-  if (TooLarge(picture.size())) return LoadResult::kTooLarge;
-  QImage loaded = OnWhite(picture);
-  if (loaded.isNull()) return LoadResult::kTooLarge;
-  buffer = std::move(loaded);
-  return LoadResult::kLoaded;
+  if (info.size() > kMaxFileBytes) return LoadResult::kTooLarge;
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return LoadResult::kMissing;
+  QByteArray bytes = file.readAll();
+  if (bytes.size() != info.size()) return LoadResult::kBroken;
+  return Decode(bytes, buffer);
 }
 
 }  // namespace quorel
