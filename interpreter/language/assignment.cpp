@@ -21,7 +21,7 @@ ResolvedTarget PrepareTarget(const VariableTable& vars, const Target& t) {
     r.shown = t.name;
     return r;
   }
-  ScriptValue index = Evaluate(vars, *t.index);
+  ScriptValue index = t.index ? Evaluate(vars, *t.index) : EvaluateOnce(vars, t.longIndex);
   Text indexText = ValueText(index);
   r.shown = t.key + indexText + t.rest;
   r.index = index.isString ? LeadingNumber(indexText + t.rest) : RoundTo15Digits(index.number);
@@ -77,7 +77,12 @@ Target CompileTarget(TextView text) {
   }
   t.name = name.substr(0, open);
   t.key = name.substr(0, open + 1);
-  t.index = CompileExpression(TextView(name).substr(open + 1, close - open - 1));
+  TextView index = TextView(name).substr(open + 1, close - open - 1);
+  if (index.size() > kMaxCompiledLength) {
+    t.longIndex = Text(index);
+  } else {
+    t.index = CompileExpression(index);
+  }
   t.rest = name.substr(close);
   return t;
 }

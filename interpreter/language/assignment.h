@@ -12,7 +12,8 @@ struct Target {
   Text name;                    // spaces removed, lower-cased (element: text before "[")
   bool element = false;
   Text key;                     // element: "$name["
-  std::shared_ptr<Expr> index;  // element: the index expression
+  std::shared_ptr<Expr> index;  // element: the index expression, or
+  Text longIndex;               // an index text too long to keep compiled
   Text rest;                    // element: the text from the "]" on
   mutable int32_t slot = 0;     // plain target: its slot once found
 };

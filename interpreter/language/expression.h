@@ -38,8 +38,9 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // Evaluates a text without keeping its compiled form (any length, constant memory).
 ScriptValue Evaluate(const VariableTable& vars, TextView text);
 ScriptValue EvaluateOnce(const VariableTable& vars, TextView text);
-// Texts longer than this are evaluated without being compiled and kept.
-constexpr size_t kMaxCompiledLength = 4096;
+// Texts longer than this are evaluated without being compiled and kept, so the
+// compiled forms of all pieces together stay small.
+constexpr size_t kMaxCompiledLength = 256;
 // The value of one "$" operand, as a reference text with letters lower-cased.
 ScriptValue ReadVariable(const VariableTable& vars, TextView reference);
 
