@@ -69,7 +69,9 @@ QFont Pages::FontFor(const PageState& state) {
   else if (face == u"ＭＳ ゴシック") face = "IPAGothic";
   else if (face == u"ＭＳ Ｐ明朝") face = "IPAPMincho";
   else if (face == u"ＭＳ 明朝") face = "IPAMincho";
-  QFont font(face);
+  QFont font;
+  // A face that is not installed falls back to the Japanese proportional gothic.
+  font.setFamilies({face, QStringLiteral("IPAPGothic")});
   font.setPixelSize(std::max(1, (state.points * 96 + 36) / 72));
   font.setBold(state.bold);
   font.setItalic(state.italic);
