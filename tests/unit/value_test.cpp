@@ -69,5 +69,26 @@ TEST(DirectConversion, StringsMustHoldANumberAlone) {
   }
 }
 
+TEST(StripSpaces, RemovesBlanksOutsideQuotesOnly) {
+  struct Case { const char16_t* text; const char16_t* stripped; } cases[] = {
+      {u"a b \"c d\" e", u"ab\"c d\"e"}, {u"x \"un paired", u"x\"un paired"},
+      {u" \t1 ", u"\t1"}, {u"", u""}, {u"\"a\" \"b c\" d", u"\"a\"\"b c\"d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StripSpaces(c.text), c.stripped);
+}
+
+TEST(ValueNumber, CutsNumbersToFifteenDigits) {
+  EXPECT_EQ(ValueNumber(ScriptValue::Number(123456789012345678.0)), 1.23456789012346e17);
+  EXPECT_EQ(ValueNumber(ScriptValue::Number(1.0 / 3)), 0.333333333333333);
+  EXPECT_EQ(ValueNumber(ScriptValue::String(u"1E+20")), 1e20);
+  EXPECT_EQ(ValueText(ScriptValue::String(u"007")), u"007");
+}
+
+TEST(LowerCase, NamesAreMatchedWithoutCase) {
+  EXPECT_EQ(LowerCase(u"$ABC[1]"), u"$abc[1]");
+  EXPECT_EQ(LowerCase(u"$ＡＢ"), u"$ａｂ");
+  EXPECT_EQ(LowerCase(u"$あ@X"), u"$あ@x");
+}
+
 }  // namespace
 }  // namespace quorel
