@@ -1,14 +1,24 @@
 #include "input/datafile.h"
 
+#include <cerrno>
+
 namespace quorel {
 
 DataFile::~DataFile() { Close(); }
 
-void DataFile::Close() {
-  if (file) std::fclose(file);
+bool DataFile::Close() {
+  int error = 0;
+  if (file) {
+    if (std::fflush(file) != 0) error = errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+  }
   file = nullptr;
   state = 0;
+  errno = error;
+  return error == 0;
 }
+
+int16_t DataFileState(const Interp& in) { return in.dataFile ? in.dataFile->state : 0; }
 
 void CloseDataFile(Interp& in) {
   if (in.dataFile) in.dataFile->Close();

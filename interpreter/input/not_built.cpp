@@ -13,9 +13,5 @@ QUOREL_NOT_BUILT(CmdChkrect)
 QUOREL_NOT_BUILT(CmdDialog)
 QUOREL_NOT_BUILT(CmdInput)
 QUOREL_NOT_BUILT(CmdSelfile)
-QUOREL_NOT_BUILT(CmdOpen)
-QUOREL_NOT_BUILT(CmdRead)
-QUOREL_NOT_BUILT(CmdWrite)
-QUOREL_NOT_BUILT(CmdClose)
 
 }  // namespace quorel

@@ -1,0 +1,21 @@
+// /asc and /chr: a character's code and the character of a code.
+#include "core/commands.h"
+#include "core/run.h"
+#include "functions/char_codes.h"
+
+namespace quorel {
+
+void CmdAsc(Interp& in, Arg arg, int) {
+  Text text = EvalText(in, NextArg(in));
+  RequireVariable(arg.Raw());
+  if (text.empty()) ThrowFault(kFaultInvalidArgument);
+  StoreResult(in, arg.Raw(), ScriptValue::Number(CodeOfChar(text[0])));
+}
+
+void CmdChr(Interp& in, Arg arg, int) {
+  int32_t code = ValueToInt32Direct(Eval(in, NextArg(in)));
+  RequireVariable(arg.Raw());
+  StoreResult(in, arg.Raw(), ScriptValue::String(Text(1, CharOfCode(code))));
+}
+
+}  // namespace quorel

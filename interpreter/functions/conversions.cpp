@@ -1,0 +1,28 @@
+// /str, /val and /hex: numbers to text and back.
+#include "core/commands.h"
+#include "core/run.h"
+#include "functions/hex_text.h"
+#include "functions/signed_number.h"
+
+namespace quorel {
+
+void CmdStr(Interp& in, Arg arg, int) {
+  double n = ValueNumber(Eval(in, NextArg(in)));
+  RequireVariable(arg.Raw());
+  StoreResult(in, arg.Raw(), ScriptValue::String(SignedNumberText(n)));
+}
+
+void CmdVal(Interp& in, Arg arg, int) {
+  int32_t n = EvalInt32(in, NextArg(in));
+  RequireVariable(arg.Raw());
+  StoreResult(in, arg.Raw(), ScriptValue::Number(n));
+}
+
+void CmdHex(Interp& in, Arg arg, int) {
+  int32_t value = EvalInt32(in, NextArg(in));
+  int32_t digits = EvalInt32(in, NextArg(in));
+  RequireVariable(arg.Raw());
+  StoreResult(in, arg.Raw(), ScriptValue::String(HexText(value, digits)));
+}
+
+}  // namespace quorel

@@ -1,0 +1,129 @@
+#include "input/data_field.h"
+
+#include <cerrno>
+#include <string>
+
+#include "core/faults.h"
+#include "cp932.h"
+#include "input/file_faults.h"
+
+namespace quorel {
+
+namespace {
+
+constexpr size_t kMaxFieldBytes = size_t{64} << 20;
+constexpr int kFaultOutOfMemory = 7;
+
+int NextByte(std::FILE* f) {
+  int c = std::getc(f);
+  if (c == EOF && std::ferror(f)) ThrowFileFault(errno, false);
+  return c;
+}
+
+bool IsBlank(int c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(int c) { return c == '\r' || c == '\n' || c == EOF; }
+bool EndsField(int c) { return c == ',' || IsLineEnd(c); }
+bool EndsQuoted(int c) { return c == '"' || IsLineEnd(c); }
+
+// A CR followed by LF is one line end.
+void FinishSeparator(std::FILE* f, int c) {
+  if (c != '\r') return;
+  int next = NextByte(f);
+  if (next != '\n' && next != EOF) std::ungetc(next, f);
+}
+
+// Appends bytes to `out` up to the first one `stops` accepts, and returns that one.
+int CollectUntil(std::FILE* f, std::string& out, bool (*stops)(int)) {
+  for (int c = NextByte(f);; c = NextByte(f)) {
+    if (stops(c)) return c;
+    if (out.size() >= kMaxFieldBytes) ThrowFault(kFaultOutOfMemory);
+    out.push_back(static_cast<char>(c));
+  }
+}
+
+int SkipUntil(std::FILE* f, bool (*stops)(int)) {
+  int c = NextByte(f);
+  while (!stops(c)) c = NextByte(f);
+  return c;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipDigits(std::string_view s, size_t i) {
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  return i;
+}
+
+// Optional sign, digits with an optional decimal point, optional exponent.
+bool IsDecimalNumber(std::string_view s) {
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t intEnd = SkipDigits(s, i);
+  size_t fracEnd = intEnd;
+  if (fracEnd < s.size() && s[fracEnd] == '.') fracEnd = SkipDigits(s, fracEnd + 1);
+  if (intEnd == i && fracEnd <= intEnd + 1) return false;
+  i = fracEnd;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    i = SkipDigits(s, j);
+    if (i == j) return false;
+  }
+  return i == s.size();
+}
+
+DataField UnquotedField(const std::string& bytes) {
+  std::string_view trimmed(bytes);
+  while (!trimmed.empty() && IsBlank(trimmed.back())) trimmed.remove_suffix(1);
+  if (trimmed.empty()) return {};
+  if (IsDecimalNumber(trimmed)) return {DataField::kNumber, LeadingNumber(DecodeDataBytes(trimmed)), {}};
+  return {DataField::kString, 0, DecodeDataBytes(bytes)};
+}
+
+bool IsTrueLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+}  // namespace
+
+bool AtEndOfData(std::FILE* f) {
+  int c = NextByte(f);
+  if (c == EOF) return true;
+  std::ungetc(c, f);
+  return false;
+}
+
+DataField ReadDataField(std::FILE* f) {
+  int c = NextByte(f);
+  while (IsBlank(c)) c = NextByte(f);
+  std::string bytes;
+  if (c == '"') {
+    c = CollectUntil(f, bytes, EndsQuoted);
+    if (c == '"') c = SkipUntil(f, EndsField);
+    FinishSeparator(f, c);
+    return {DataField::kString, 0, DecodeDataBytes(bytes)};
+  }
+  if (!EndsField(c)) {
+    bytes.push_back(static_cast<char>(c));
+    c = CollectUntil(f, bytes, EndsField);
+  }
+  FinishSeparator(f, c);
+  return UnquotedField(bytes);
+}
+
+Text DecodeDataBytes(std::string_view bytes) {
+  Text out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (!IsTrueLeadByte(b)) {
+      out.push_back(cp932::decodeSingle(b));
+    } else if (i + 1 < bytes.size() && IsTrailByte(static_cast<uint8_t>(bytes[i + 1]))) {
+      out.push_back(cp932::decodePair(b, static_cast<uint8_t>(bytes[++i])));
+    } else {
+      out.push_back(u'\uFFFD');
+    }
+  }
+  return out;
+}
+
+}  // namespace quorel

@@ -1,0 +1,84 @@
+// /open path, mode: opens the data file for reading (0) or writing (1).
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "core/commands.h"
+#include "core/run.h"
+#include "cp932.h"
+#include "input/datafile.h"
+#include "input/file_faults.h"
+
+namespace quorel {
+
+namespace {
+
+bool IsFolder(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ParentFolder(const std::string& name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Only a regular file is read: a folder or a device never ends its data.
+std::FILE* OpenForReading(const Text& path, const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) {
+    int error = errno;
+    if (error == ENOENT && IsFolder(ParentFolder(name)))
+      RaiseScriptError(path + u"というファイルは存在しません。");
+    ThrowFileFault(error, false);
+  }
+  if (S_ISDIR(st.st_mode)) ThrowFileFault(EISDIR, false);
+  if (!S_ISREG(st.st_mode)) ThrowFileFault(EINVAL, false);
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) ThrowFileFault(errno, false);
+  return f;
+}
+
+// A regular file is created or emptied; a character device (such as a null
+// device) is written as it is. Anything else could block or is no file.
+std::FILE* OpenForWriting(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) ThrowFileFault(EISDIR, true);
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) ThrowFileFault(EINVAL, true);
+  }
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  if (!f) ThrowFileFault(errno, true);
+  return f;
+}
+
+void OpenDataFile(Interp& in, Arg arg) {
+  int16_t mode = EvalInt16(in, NextArg(in));
+  if (mode < 0 || mode > 1) RaiseScriptError(u"読み書きのモードは0か1を指定してください。");
+  if (DataFileState(in) > 0)
+    RaiseScriptError(u"ファイルはすでに開いています。一度閉じてから/open文を指定してください。");
+  Text path = EvalText(in, arg);
+  if (!in.dataFile) in.dataFile = std::make_unique<DataFile>();
+  DataFile& data = *in.dataFile;
+  data.state = static_cast<int16_t>(mode + 1);
+  if (path.find(u'\0') != Text::npos) ThrowFileFault(EINVAL, mode == 1);
+  std::string name = cp932::toUtf8(path);
+  data.file = mode == 0 ? OpenForReading(path, name) : OpenForWriting(name);
+}
+
+}  // namespace
+
+// Every failure while the command runs, an argument's fault included, ends the
+// script with the failure's description.
+void CmdOpen(Interp& in, Arg arg, int) {
+  try {
+    OpenDataFile(in, arg);
+  } catch (const RuntimeFault& fault) {
+    RaiseScriptError(fault.description);
+  }
+}
+
+}  // namespace quorel

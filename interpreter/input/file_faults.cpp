@@ -1,0 +1,35 @@
+#include "input/file_faults.h"
+
+#include <cerrno>
+
+#include "core/faults.h"
+
+namespace quorel {
+
+void ThrowFileFault(int error, bool writing) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      ThrowFault(kFaultPathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      ThrowFault(kFaultPermissionDenied, writing ? u"書き込みできません。" : u"アクセスできません。");
+    case EISDIR:
+      ThrowFault(kFaultFileIo);
+    case EINVAL:
+    case ENAMETOOLONG:
+    case EILSEQ:
+      ThrowFault(52, u"ファイル名または番号が不正です。");
+    case ENOSPC:
+    case EDQUOT:
+      ThrowFault(61, u"ディスクの空き容量が不足しています。");
+    case EMFILE:
+    case ENFILE:
+      ThrowFault(67, u"ファイルが多すぎます。");
+    default:
+      ThrowFault(57, u"デバイス I/O エラーです。");
+  }
+}
+
+}  // namespace quorel
