@@ -1,9 +1,12 @@
 #include "qt_host.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <ctime>
 #include <iostream>
 
@@ -13,6 +16,8 @@
 namespace quorel {
 
 namespace {
+
+constexpr int kShowTimeoutMs = 3000;
 
 QString ToQt(const Text& t) { return QString::fromStdU16String(t); }
 
@@ -45,6 +50,13 @@ void QtHost::Show() {
   const QImage& page = pages_.Image(0);
   window_->setFixedSize(page.width(), page.height());
   window_->show();
+  // The script's first refresh must reach the screen: wait until the window is shown.
+  QElapsedTimer waited;
+  waited.start();
+  while (!window_->windowHandle()->isExposed() && waited.elapsed() < kShowTimeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(5);
+  }
 }
 
 void QtHost::SetCaption(const Text& caption) { window_->setWindowTitle(ToQt(caption)); }

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Under Xvfb: what /copy puts on page 0 is on the screen before the next statement runs,
+# together with what was drawn before it; what /boxf draws shows only after a yield.
+# Usage: graphics_display.sh QUOREL_BIN SOURCE_DIR
+set -euo pipefail
+bin=$1
+src=$2
+convert=/usr/bin/convert
+work=$(mktemp -d)
+xvfb_pid=
+quorel_pid=
+
+cleanup() {
+  [ -n "$quorel_pid" ] && kill "$quorel_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/transcript" ] && cat "$work/transcript" >&2
+  exit 1
+}
+
+# A display number from 57 up that no server holds.
+display=57
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start on :$display"
+export DISPLAY=":$display"
+
+sed 's/$/\r/' "$src/tests/window/graphics_display.qrs" >"$work/display.qrs"
+"$bin" --transcript "$work/transcript" "$work/display.qrs" 2>"$work/stderr" &
+quorel_pid=$!
+
+# Waits until the transcript has the marker line, then takes a screenshot of the window.
+shoot() {
+  local marker=$1 shot=$2
+  for _ in $(seq 400); do
+    grep -q "	$marker\$" "$work/transcript" 2>/dev/null && break
+    kill -0 "$quorel_pid" 2>/dev/null || fail "quorel ended before $marker"
+    sleep 0.02
+  done
+  grep -q "	$marker\$" "$work/transcript" || fail "no $marker in the transcript"
+  local window
+  window=$(xdotool search --name "quorel graphics display test" | head -1 || true)
+  [ -n "$window" ] || fail "window not found"
+  import -window "$window" "$work/$shot.png"
+}
+
+# The colour of one pixel of a screenshot as RRGGBB.
+pixel() {
+  "$convert" "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1 | tr -d '#'
+}
+
+expect_pixel() {
+  local shot=$1 x=$2 y=$3 want=$4 what=$5 got
+  got=$(pixel "$shot" "$x" "$y")
+  [ "$got" = "$want" ] || fail "$shot ($x,$y): $what should be $want, is $got"
+}
+
+shoot copied a
+expect_pixel a 50 50 FF0000 "the copied block"
+expect_pixel a 220 30 0000FF "the box drawn before the copy"
+expect_pixel a 30 170 000000 "the page background"
+
+shoot drawn b
+expect_pixel b 30 170 000000 "the box not yet shown"
+
+shoot delayed c
+expect_pixel c 30 170 00FF00 "the box shown after /delay"
+expect_pixel c 50 50 FF0000 "the copied block"
+echo "graphics display: 6 pixels as expected"
