@@ -10,26 +10,32 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // The target's lookup after its index has been evaluated.
 struct ResolvedTarget {
-  Text shown;          // the target as error messages show it
-  double index = 0;    // element: the index as FindVariable reads it
+  ScriptValue index;   // element: the index value
+  double number = 0;   // element: the index as FindVariable reads it
 };
+
+// The target as error messages show it: an element with its evaluated index.
+Text Shown(const Target& t, const ResolvedTarget& r) {
+  return t.element ? t.key + ValueText(r.index) + t.rest : t.name;
+}
+
+bool IsReservedName(const Text& name) { return name.size() >= 2 && name[0] == u'$' && name[1] == u'@'; }
 
 ResolvedTarget PrepareTarget(const VariableTable& vars, const Target& t) {
   if (t.malformed) ThrowFault(kFaultInvalidArgument);
   ResolvedTarget r;
-  if (!t.element) {
-    r.shown = t.name;
-    return r;
-  }
-  ScriptValue index = t.index ? Evaluate(vars, *t.index) : EvaluateOnce(vars, t.longIndex);
-  Text indexText = ValueText(index);
-  r.shown = t.key + indexText + t.rest;
-  r.index = index.isString ? LeadingNumber(indexText + t.rest) : RoundTo15Digits(index.number);
+  if (!t.element) return r;
+  r.index = t.index ? Evaluate(vars, *t.index) : EvaluateOnce(vars, t.longIndex);
+  r.number = r.index.isString ? LeadingNumber(r.index.text + t.rest) : RoundTo15Digits(r.index.number);
   return r;
 }
 
 int32_t FindTarget(const VariableTable& vars, const Target& t, const ResolvedTarget& r) {
-  if (t.element) return vars.FindElement(t.key, RoundToInt32(r.index));
+  if (t.element) {
+    int32_t index = RoundToInt32(r.number);
+    if (t.slot == 0) t.slot = vars.FindArray(t.key);
+    return t.slot == 0 ? 0 : vars.ElementSlot(t.slot, index);
+  }
   if (t.slot == 0) t.slot = vars.FindPlain(t.name);
   return t.slot;
 }
@@ -52,8 +58,8 @@ void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, Script
            bool reserved) {
   int32_t slot = FindTarget(vars, t, r);
   if (slot == 0) {
-    slot = CreateVariable(vars, t, r.shown);
-  } else if (!reserved && r.shown.size() >= 2 && r.shown[0] == u'$' && r.shown[1] == u'@') {
+    slot = CreateVariable(vars, t, Shown(t, r));
+  } else if (!reserved && IsReservedName(t.element ? t.key : t.name)) {
     throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
   }
   vars.Slot(slot) = std::move(value);

@@ -15,7 +15,7 @@ struct Target {
   std::shared_ptr<Expr> index;  // element: the index expression, or
   Text longIndex;               // an index text too long to keep compiled
   Text rest;                    // element: the text from the "]" on
-  mutable int32_t slot = 0;     // plain target: its slot once found
+  mutable int32_t slot = 0;     // its slot once found; element: the array's entry
 };
 
 struct Assignment {

@@ -76,7 +76,8 @@ ScriptValue OperandValue(const VariableTable& vars, const Operand& o) {
     }
     case Operand::kElement: {
       int32_t index = ValueToInt32Direct(Evaluate(vars, *o.index));
-      int32_t slot = vars.FindElement(o.text, index);
+      if (o.slot == 0) o.slot = vars.FindArray(o.text);
+      int32_t slot = o.slot == 0 ? 0 : vars.ElementSlot(o.slot, index);
       if (slot == 0)
         throw ScriptErrorRaised{o.text + DecimalText(index) + o.rest +
                                 u"は、配列が宣言されていないか、添え字が大きすぎます。"};

@@ -19,7 +19,7 @@ struct Operand {
   Text text;                     // kString: the literal; kVariable: the name; kElement: "$x["
   std::shared_ptr<Expr> index;   // kElement: the index expression
   Text rest;                     // kElement: the text from the "]" on
-  mutable int32_t slot = 0;      // kVariable: the slot once found (slots never move)
+  mutable int32_t slot = 0;      // kVariable: the slot once found; kElement: the array's entry
 };
 
 struct Term {

@@ -89,6 +89,7 @@ Text DecimalText(int64_t n) { return Ascii(std::to_string(n)); }
 Text NumberText(double n) {
   if (n == 0 || std::isnan(n)) return u"0";
   if (std::isinf(n)) return n > 0 ? u"1.#INF" : u"-1.#INF";
+  if (n == std::trunc(n) && std::fabs(n) < 1e15) return DecimalText(static_cast<int64_t>(n));
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.14e", n);
   std::string s(buf);

@@ -31,12 +31,20 @@ int32_t VariableTable::FindPlain(TextView name) const {
   return it == plainIndex_.end() ? 0 : names_[it->second - 1].firstSlot;
 }
 
-int32_t VariableTable::FindElement(TextView key, int64_t index) const {
+int32_t VariableTable::FindArray(TextView key) const {
   auto it = arrayIndex_.find(Text(key));
-  if (it == arrayIndex_.end()) return 0;
-  const NameEntry& e = names_[it->second - 1];
+  return it == arrayIndex_.end() ? 0 : it->second;
+}
+
+int32_t VariableTable::ElementSlot(int32_t entry, int64_t index) const {
+  const NameEntry& e = names_[entry - 1];
   if (index < 0 || index >= e.count) return 0;
   return e.firstSlot + static_cast<int32_t>(index);
+}
+
+int32_t VariableTable::FindElement(TextView key, int64_t index) const {
+  int32_t entry = FindArray(key);
+  return entry == 0 ? 0 : ElementSlot(entry, index);
 }
 
 int32_t VariableTable::FindVariable(TextView reference) const {

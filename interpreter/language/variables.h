@@ -32,6 +32,10 @@ class VariableTable {
   // Slot of a plain variable ("$x") or of an element (key "$x[" and index); 0 when none.
   int32_t FindPlain(TextView name) const;
   int32_t FindElement(TextView key, int64_t index) const;
+  // The entry of an array by its key "$x[", 0 when none; entries never move.
+  int32_t FindArray(TextView key) const;
+  // The slot of an element of the array at an entry, 0 when the index is outside.
+  int32_t ElementSlot(int32_t entry, int64_t index) const;
   // The table's own lookup form: "$x" or "$x[" followed by an index text.
   int32_t FindVariable(TextView reference) const;
 
