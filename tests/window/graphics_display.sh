@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under Xvfb: what /copy puts on page 0 is on the screen before the next statement runs,
-# together with what was drawn before it; what /boxf draws shows only after a yield.
+# together with what was drawn before it; what /boxf draws shows only after a yield;
+# /screen on page 0 sets the window's client area to the page size.
 # Usage: graphics_display.sh QUOREL_BIN SOURCE_DIR
 set -euo pipefail
 bin=$1
@@ -49,6 +50,7 @@ shoot() {
   window=$(xdotool search --name "quorel graphics display test" | head -1 || true)
   [ -n "$window" ] || fail "window not found"
   import -window "$window" "$work/$shot.png"
+  geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 }
 
 # The colour of one pixel of a screenshot as RRGGBB.
@@ -73,4 +75,8 @@ expect_pixel b 30 170 000000 "the box not yet shown"
 shoot delayed c
 expect_pixel c 30 170 00FF00 "the box shown after /delay"
 expect_pixel c 50 50 FF0000 "the copied block"
-echo "graphics display: 6 pixels as expected"
+
+shoot resized d
+[ "$geometry" = "320x200" ] || fail "the window should be 320x200 after /screen, is $geometry"
+expect_pixel d 50 50 FF0000 "the copied block, kept by /screen"
+echo "graphics display: pixels and window size as expected"
