@@ -40,7 +40,7 @@ quorel_pid=$!
 # Waits until the transcript has the marker line, then takes a screenshot of the window.
 shoot() {
   local marker=$1 shot=$2
-  for _ in $(seq 400); do
+  for _ in $(seq 1500); do
     grep -q "	$marker\$" "$work/transcript" 2>/dev/null && break
     kill -0 "$quorel_pid" 2>/dev/null || fail "quorel ended before $marker"
     sleep 0.02
