@@ -27,7 +27,8 @@ bool AtEndOfData(std::FILE* f);
 // than 64 MiB is fault 7; a read error is a file fault.
 DataField ReadDataField(std::FILE* f);
 
-// Code page 932 bytes as text; a byte sequence with no character becomes U+FFFD.
+// Code page 932 bytes as text, by the code page's own lead bytes (81-9F, E0-FC);
+// a byte sequence with no character becomes U+FFFD.
 Text DecodeDataBytes(std::string_view bytes);
 
 }  // namespace quorel
