@@ -12,7 +12,7 @@ Text FaultDescription(int number) {
     case kFaultPermissionDenied: return u"書き込みできません。";
     case kFaultFileIo: return u"パス名が無効です。";
     case kFaultPathNotFound: return u"パスが見つかりません。";
-    case 7: return u"メモリが不足しています。";
+    case kFaultOutOfMemory: return u"メモリが不足しています。";
     default: return u"アプリケーション定義またはオブジェクト定義のエラーです。";
   }
 }

@@ -9,6 +9,7 @@ namespace quorel {
 enum FaultNumber {
   kFaultInvalidArgument = 5,
   kFaultOverflow = 6,
+  kFaultOutOfMemory = 7,
   kFaultIndexOutOfRange = 9,
   kFaultTypeMismatch = 13,
   kFaultFileNotFound = 53,

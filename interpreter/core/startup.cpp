@@ -71,7 +71,7 @@ int RunMain(Interp& in, const Text& scriptArg) {
     CloseDataFile(in);
     return e.status;
   } catch (const std::bad_alloc&) {
-    RuntimeFault f{7, FaultDescription(7)};
+    RuntimeFault f{kFaultOutOfMemory, FaultDescription(kFaultOutOfMemory)};
     return EndWithBox(in, kIconExclamation, RuntimeErrorTitle(f), RuntimeErrorText(in, f));
   }
 }

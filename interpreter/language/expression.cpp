@@ -105,12 +105,23 @@ double Power(double base, double exponent) {
   return p;
 }
 
+// A string joined beyond this length ends the run, before memory runs out.
+constexpr size_t kMaxJoinedLength = size_t{1} << 26;
+
+// "+" with a string on either side; the left side grows in place, so that a long
+// chain of "+" stays linear.
+void Join(ScriptValue& acc, const ScriptValue& r) {
+  if (!acc.isString) acc = ScriptValue::String(NumberText(acc.number));
+  Text number;
+  const Text& right = r.isString ? r.text : (number = NumberText(r.number));
+  if (acc.text.size() + right.size() > kMaxJoinedLength) ThrowFault(kFaultOutOfMemory);
+  acc.text += right;
+}
+
 void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
   if (op == u'+') {
-    if (acc.isString) {
-      acc.text += ValueText(r);  // in place: a long chain of "+" stays linear
-    } else if (r.isString) {
-      acc = ScriptValue::String(NumberText(acc.number) + r.text);
+    if (acc.isString || r.isString) {
+      Join(acc, r);
     } else {
       acc.number = Checked(acc.number + r.number);
     }

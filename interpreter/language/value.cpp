@@ -144,6 +144,7 @@ double RoundTo15Digits(double n) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.14e", n);
   double r = std::strtod(buf, nullptr);
+  if (!std::isfinite(r)) ThrowFault(kFaultOverflow);  // the largest doubles round up past the range
   return r == 0 ? 0.0 : r;
 }
 

@@ -149,6 +149,19 @@ TEST_F(Expressions, LongExpressionsTakeLinearTime) {
   EXPECT_LT(seconds, 60);
 }
 
+TEST_F(Expressions, JoiningAHugeStringIsFaultOutOfMemory) {
+  StoreValue(in_.vars, u"$half", ScriptValue::String(Text(size_t{1} << 25, u'x')), false);
+  EXPECT_EQ(testing::Value(in_, u"$half+$half").text.size(), size_t{1} << 26);
+  for (const char16_t* e : {u"$half+$half+\"x\"", u"$half+$half+1", u"1+$half+$half"}) {
+    try {
+      testing::Value(in_, e);
+      ADD_FAILURE() << Utf8(e) << ": no fault";
+    } catch (const RuntimeFault& f) {
+      EXPECT_EQ(f.number, kFaultOutOfMemory) << Utf8(e);
+    }
+  }
+}
+
 TEST_F(Expressions, NestedIndicesAreCutAtTheFirstBracket) {
   Text deep = Repeat(u"$arr[", 200000) + u"1" + Repeat(u"]", 200000);
   for (TextView text : {TextView(deep), TextView(deep).substr(0, 4000)}) {

@@ -82,6 +82,14 @@ TEST(ValueNumber, CutsNumbersToFifteenDigits) {
   EXPECT_EQ(ValueNumber(ScriptValue::Number(1.0 / 3)), 0.333333333333333);
   EXPECT_EQ(ValueNumber(ScriptValue::String(u"1E+20")), 1e20);
   EXPECT_EQ(ValueText(ScriptValue::String(u"007")), u"007");
+  // The largest double reads back from its 15-digit text as an overflow.
+  EXPECT_EQ(NumberText(1.7976931348623157e308), u"1.79769313486232E+308");
+  try {
+    ValueNumber(ScriptValue::Number(1.7976931348623157e308));
+    ADD_FAILURE() << "no fault";
+  } catch (const RuntimeFault& f) {
+    EXPECT_EQ(f.number, kFaultOverflow);
+  }
 }
 
 TEST(LowerCase, NamesAreMatchedWithoutCase) {
