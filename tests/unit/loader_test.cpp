@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/run.h"
+#include "core/startup.h"
 #include "cp932.h"
 #include "script_runner.h"
 #include "scriptformat.h"
@@ -108,6 +109,14 @@ TEST(Loader, WrongMagicEndsWithTheNotEncipheredBox) {
     EXPECT_EQ(o.kind, Outcome::kFatalBox) << bytes;
     EXPECT_EQ(o.message, u"このファイルはQuorel用の暗号化ファイルではありません！");
   }
+}
+
+TEST(Startup, EncipheredFlagFollowsTheExtensionOfTheFileName) {
+  struct Case { const char16_t* path; int flag; } cases[] = {
+      {u"/a/GAME.QRX", 1}, {u"/a/game.qrx", 1}, {u"/a/game.qrs", 0}, {u"/a/game.txt", 0},
+      {u"/my.games/game", 0}, {u"/my.qrx/game", 0}, {u"/a/game.qrx.qrs", 0}, {u"game.Qrx", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncipheredFlagFor(c.path), c.flag) << testing::Utf8(c.path);
 }
 
 TEST(Loader, SetsTheFolderOfTheScript) {
