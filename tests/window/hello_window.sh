@@ -12,8 +12,10 @@ xvfb_pid=
 quorel_pid=
 
 cleanup() {
-  [ -n "$quorel_pid" ] && kill "$quorel_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in $quorel_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
