@@ -3,23 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "transcript_line.h"
+
 namespace encoder {
 
 namespace {
-
-std::string Escape(const std::string& field) {
-  std::string out;
-  for (char c : field) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
 
 void Show(const Box& box) {
   int argc = 1;
@@ -36,7 +24,7 @@ void Show(const Box& box) {
 }  // namespace
 
 std::string BoxLine(const Box& box) {
-  return "box\t" + std::to_string(box.style) + "\t" + Escape(box.title) + "\t" + Escape(box.text);
+  return "box\t" + std::to_string(box.style) + "\t" + transcript::EscapeField(box.title) + "\t" + transcript::EscapeField(box.text);
 }
 
 void Report(const Box& box, bool headless, std::FILE* stream) {

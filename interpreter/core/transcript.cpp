@@ -1,6 +1,7 @@
 #include "core/transcript.h"
 
 #include "cp932.h"
+#include "transcript_line.h"
 
 namespace quorel {
 
@@ -14,18 +15,7 @@ bool Transcript::Open(const std::string& path) {
 }
 
 std::string Transcript::Escape(const Text& field) {
-  std::string raw = cp932::toUtf8(field), out;
-  out.reserve(raw.size());
-  for (char c : raw) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
+  return transcript::EscapeField(cp932::toUtf8(field));
 }
 
 void Transcript::Write(const char* kind, std::initializer_list<Text> fields) {

@@ -33,60 +33,52 @@ void MaskedTransfer(Pages& pages, int picture, int mask, Block source, int to, B
   pages.RefreshArea(to, first.united(second));
 }
 
+// The arguments every copy reads after its page numbers: the source rectangle, the
+// destination page and position, and the destination size when the copy scales.
+struct CopyArgs {
+  Block source;
+  int16_t to;
+  Block target;
+};
+
+CopyArgs ReadCopyArgs(Interp& in, bool scaled) {
+  CopyArgs a;
+  a.source = ReadPosition(in);
+  ReadSize(in, a.source);
+  a.to = EvalInt16(in, NextArg(in));
+  a.target = ReadPosition(in);
+  if (scaled) {
+    ReadSize(in, a.target);
+  } else {
+    a.target.width = a.source.width;
+    a.target.height = a.source.height;
+  }
+  return a;
+}
+
+void PlainCopy(Interp& in, Arg arg, bool scaled) {
+  int16_t from = EvalInt16(in, arg);
+  CopyArgs a = ReadCopyArgs(in, scaled);
+  CheckPage(from);
+  CheckPage(a.to);
+  Transfer(PagesOf(in), from, a.source, a.to, a.target, RasterOp::kCopy);
+}
+
+void MaskedCopy(Interp& in, Arg arg, bool scaled) {
+  int16_t picture = EvalInt16(in, arg);
+  int16_t mask = EvalInt16(in, NextArg(in));
+  CopyArgs a = ReadCopyArgs(in, scaled);
+  CheckPage(picture);
+  CheckPage(mask);
+  CheckPage(a.to);
+  MaskedTransfer(PagesOf(in), picture, mask, a.source, a.to, a.target);
+}
+
 }  // namespace
 
-void CmdCopy(Interp& in, Arg arg, int) {
-  int16_t from = EvalInt16(in, arg);
-  Block source = ReadPosition(in);
-  ReadSize(in, source);
-  int16_t to = EvalInt16(in, NextArg(in));
-  Block target = ReadPosition(in);
-  target.width = source.width;
-  target.height = source.height;
-  CheckPage(from);
-  CheckPage(to);
-  Transfer(PagesOf(in), from, source, to, target, RasterOp::kCopy);
-}
-
-void CmdScopy(Interp& in, Arg arg, int) {
-  int16_t from = EvalInt16(in, arg);
-  Block source = ReadPosition(in);
-  ReadSize(in, source);
-  int16_t to = EvalInt16(in, NextArg(in));
-  Block target = ReadPosition(in);
-  ReadSize(in, target);
-  CheckPage(from);
-  CheckPage(to);
-  Transfer(PagesOf(in), from, source, to, target, RasterOp::kCopy);
-}
-
-void CmdMcopy(Interp& in, Arg arg, int) {
-  int16_t picture = EvalInt16(in, arg);
-  int16_t mask = EvalInt16(in, NextArg(in));
-  Block source = ReadPosition(in);
-  ReadSize(in, source);
-  int16_t to = EvalInt16(in, NextArg(in));
-  Block target = ReadPosition(in);
-  target.width = source.width;
-  target.height = source.height;
-  CheckPage(picture);
-  CheckPage(mask);
-  CheckPage(to);
-  MaskedTransfer(PagesOf(in), picture, mask, source, to, target);
-}
-
-void CmdMscopy(Interp& in, Arg arg, int) {
-  int16_t picture = EvalInt16(in, arg);
-  int16_t mask = EvalInt16(in, NextArg(in));
-  Block source = ReadPosition(in);
-  ReadSize(in, source);
-  int16_t to = EvalInt16(in, NextArg(in));
-  Block target = ReadPosition(in);
-  ReadSize(in, target);
-  CheckPage(picture);
-  CheckPage(mask);
-  CheckPage(to);
-  MaskedTransfer(PagesOf(in), picture, mask, source, to, target);
-}
+void CmdCopy(Interp& in, Arg arg, int) { PlainCopy(in, arg, false); }
+void CmdScopy(Interp& in, Arg arg, int) { PlainCopy(in, arg, true); }
+void CmdMcopy(Interp& in, Arg arg, int) { MaskedCopy(in, arg, false); }
+void CmdMscopy(Interp& in, Arg arg, int) { MaskedCopy(in, arg, true); }
 
 }  // namespace quorel

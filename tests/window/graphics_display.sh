@@ -6,32 +6,8 @@
 set -euo pipefail
 bin=$1
 src=$2
-convert=/usr/bin/convert
-work=$(mktemp -d)
-xvfb_pid=
-quorel_pid=
-
-cleanup() {
-  [ -n "$quorel_pid" ] && kill "$quorel_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/transcript" ] && cat "$work/transcript" >&2
-  exit 1
-}
-
-# A display number from 57 up that no server holds.
-display=57
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-[ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start on :$display"
-export DISPLAY=":$display"
+source "$(dirname "$0")/xvfb.bash"
+start_xvfb 57
 
 sed 's/$/\r/' "$src/tests/window/graphics_display.qrs" >"$work/display.qrs"
 "$bin" --transcript "$work/transcript" "$work/display.qrs" 2>"$work/stderr" &

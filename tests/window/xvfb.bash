@@ -1,0 +1,36 @@
+# Shared by the window tests (sourced, not run): a work folder, an Xvfb of their own,
+# cleanup on exit, and fail(). Call start_xvfb FIRST_DISPLAY; set quorel_pid when
+# quorel is started so that cleanup ends it.
+convert=/usr/bin/convert
+work=$(mktemp -d)
+xvfb_pid=
+quorel_pid=
+
+cleanup() {
+  for pid in $quorel_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/transcript" ] && cat "$work/transcript" >&2
+  [ -f "$work/stderr" ] && cat "$work/stderr" >&2
+  exit 1
+}
+
+# Starts Xvfb on the first display number from $1 up that no server holds.
+start_xvfb() {
+  local display=$1
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+  done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+  [ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start on :$display"
+  export DISPLAY=":$display"
+}
