@@ -21,8 +21,8 @@ Axis MapAxis(int64_t from, int64_t fromSize, int64_t fromLimit, int64_t to, int6
              int64_t toLimit) {
   Axis axis;
   bool mirror = (fromSize < 0) != (toSize < 0);
-  int64_t fromStart = fromSize < 0 ? from + fromSize : from;
-  int64_t toStart = toSize < 0 ? to + toSize : to;
+  int64_t fromStart = fromSize < 0 ? from + fromSize + 1 : from;
+  int64_t toStart = toSize < 0 ? to + toSize + 1 : to;
   int64_t n = std::llabs(fromSize), m = std::llabs(toSize);
   int64_t lo = std::max<int64_t>(0, -toStart), hi = std::min<int64_t>(m, toLimit - toStart);
   if (lo >= hi) return axis;

@@ -14,8 +14,9 @@ struct Block {
 };
 
 // Maps the source block onto the destination block by nearest neighbour; a
-// block with a negative width or height spans from x + width to x, and
-// opposite signs of the two widths (or heights) mirror the picture. Only
+// block with a negative width or height covers x + width + 1 to x (its first
+// pixel is x), and opposite signs of the two widths (or heights) mirror the
+// picture. Only
 // pixels whose source and destination both lie on their images change. The
 // source is read whole before anything is written, so source and destination
 // may be the same image. Returns the destination area written.
