@@ -27,7 +27,7 @@ void StoreResult(Interp& in, const Text& raw, ScriptValue value) {
 }
 
 void StoreReserved(Interp& in, int32_t slot, ScriptValue value) {
-  if (!value.isString) value.number = RoundTo15Digits(value.number);
+  if (!value.isString) value.number = NumberAsText(value.number);
   in.vars.Slot(slot) = std::move(value);
 }
 

@@ -26,7 +26,7 @@ ResolvedTarget PrepareTarget(const VariableTable& vars, const Target& t) {
   ResolvedTarget r;
   if (!t.element) return r;
   r.index = t.index ? Evaluate(vars, *t.index) : EvaluateOnce(vars, t.longIndex);
-  r.number = r.index.isString ? LeadingNumber(r.index.text + t.rest) : RoundTo15Digits(r.index.number);
+  r.number = r.index.isString ? LeadingNumber(r.index.text + t.rest) : NumberAsText(r.index.number);
   return r;
 }
 
@@ -120,7 +120,7 @@ void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved) {
 }
 
 void StoreValue(VariableTable& vars, const Target& target, ScriptValue value, bool reserved) {
-  if (!value.isString) value.number = RoundTo15Digits(value.number);
+  if (!value.isString) value.number = NumberAsText(value.number);
   ResolvedTarget r = PrepareTarget(vars, target);
   Store(vars, target, r, std::move(value), reserved);
 }

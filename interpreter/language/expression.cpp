@@ -13,7 +13,7 @@ bool IsOperator(char16_t c) { return kOperators.find(c) != TextView::npos; }
 Operand NumberOperand(TextView text) {
   Operand o;
   try {
-    o.number = LeadingNumber(text);
+    o.constant = ScriptValue::Number(LeadingNumber(text));
   } catch (const RuntimeFault& f) {
     o.kind = Operand::kFault;
     o.fault = f.number;
@@ -47,20 +47,20 @@ Operand CompileOperand(TextView text) {
   if (!text.empty() && text[0] == u'$') return VariableOperand(text);
   if (!text.empty() && text[0] == u'"') {
     Operand o;
-    o.kind = Operand::kString;
     size_t close = text.find(u'"', 1);
-    o.text = Text(text.substr(1, close == TextView::npos ? TextView::npos : close - 1));
+    o.constant = ScriptValue::String(Text(text.substr(1, close == TextView::npos ? TextView::npos : close - 1)));
     return o;
   }
   return NumberOperand(text);
 }
 
-ScriptValue OperandValue(const VariableTable& vars, const Operand& o) {
+const ScriptValue kUnassigned{};
+
+// The value of an operand, without copying it out of the table.
+const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   switch (o.kind) {
-    case Operand::kNumber:
-      return ScriptValue::Number(o.number);
-    case Operand::kString:
-      return ScriptValue::String(o.text);
+    case Operand::kConstant:
+      return o.constant;
     case Operand::kFault:
       ThrowFault(o.fault);
     case Operand::kVariable: {
@@ -69,7 +69,7 @@ ScriptValue OperandValue(const VariableTable& vars, const Operand& o) {
         if (o.slot == 0) {
           if (o.text.find(u"$@") != Text::npos)
             throw ScriptErrorRaised{o.text + u"は、存在しない特殊変数です。"};
-          return ScriptValue{};
+          return kUnassigned;
         }
       }
       return vars.Slot(o.slot);
@@ -84,7 +84,7 @@ ScriptValue OperandValue(const VariableTable& vars, const Operand& o) {
       return vars.Slot(slot);
     }
   }
-  return ScriptValue{};
+  return kUnassigned;
 }
 
 double Checked(double n) {
@@ -118,16 +118,11 @@ void Join(ScriptValue& acc, const ScriptValue& r) {
   acc.text += right;
 }
 
-void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
-  if (op == u'+') {
-    if (acc.isString || r.isString) {
-      Join(acc, r);
-    } else {
-      acc.number = Checked(acc.number + r.number);
-    }
-    return;
-  }
-  double a = ValueNumber(acc), b = ValueNumber(r), result = 0;
+// An operator on two numbers; only "+" takes them as they are.
+double ApplyNumbers(double l, char16_t op, double r) {
+  if (op == u'+') return Checked(l + r);
+  double a = NumberAsText(l), b = NumberAsText(r);
+  double result = 0;
   switch (op) {
     case u'-': result = a - b; break;
     case u'*': result = a * b; break;
@@ -144,7 +139,21 @@ void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
     case u'|': result = RoundToInt32(a) | RoundToInt32(b); break;
     case u'~': result = RoundToInt32(a) ^ RoundToInt32(b); break;
   }
-  acc = ScriptValue::Number(Checked(result));
+  return Checked(result);
+}
+
+void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
+  if (op == u'+' && (acc.isString || r.isString)) {
+    Join(acc, r);
+    return;
+  }
+  double result = op == u'+' ? Checked(acc.number + r.number)
+                             : ApplyNumbers(ValueNumber(acc), op, ValueNumber(r));
+  if (acc.isString) {
+    acc.isString = false;
+    acc.text.clear();
+  }
+  acc.number = result;
 }
 
 }  // namespace
@@ -198,9 +207,25 @@ ScriptValue EvaluateOnce(const VariableTable& vars, TextView text) {
 }
 
 ScriptValue Evaluate(const VariableTable& vars, const Expr& expr) {
-  ScriptValue acc = OperandValue(vars, expr.terms[0].operand);
-  for (size_t i = 1; i < expr.terms.size(); ++i)
-    Apply(acc, expr.terms[i].op, OperandValue(vars, expr.terms[i].operand));
+  const Term* term = expr.terms.data();
+  const Term* end = term + expr.terms.size();
+  // While every operand is a number the accumulator stays a plain double.
+  const ScriptValue* first = &OperandValue(vars, term->operand);
+  double number = first->number;
+  bool numeric = !first->isString;
+  for (++term; numeric && term != end; ++term) {
+    const ScriptValue& r = OperandValue(vars, term->operand);
+    if (r.isString) {
+      ScriptValue acc = ScriptValue::Number(number);
+      Apply(acc, term->op, r);
+      for (++term; term != end; ++term) Apply(acc, term->op, OperandValue(vars, term->operand));
+      return acc;
+    }
+    number = ApplyNumbers(number, term->op, r.number);
+  }
+  if (numeric) return ScriptValue::Number(number);
+  ScriptValue acc = *first;
+  for (; term != end; ++term) Apply(acc, term->op, OperandValue(vars, term->operand));
   return acc;
 }
 

@@ -12,11 +12,11 @@ namespace quorel {
 struct Expr;
 
 struct Operand {
-  enum Kind : uint8_t { kNumber, kString, kVariable, kElement, kFault };
-  Kind kind = kNumber;
+  enum Kind : uint8_t { kConstant, kVariable, kElement, kFault };
+  Kind kind = kConstant;
   int fault = 0;                 // kFault: the fault number to raise
-  double number = 0;             // kNumber
-  Text text;                     // kString: the literal; kVariable: the name; kElement: "$x["
+  ScriptValue constant;          // kConstant: a number or a string literal
+  Text text;                     // kVariable: the name; kElement: "$x["
   std::shared_ptr<Expr> index;   // kElement: the index expression
   Text rest;                     // kElement: the text from the "]" on
   mutable int32_t slot = 0;      // kVariable: the slot once found; kElement: the array's entry

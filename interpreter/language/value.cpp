@@ -148,7 +148,7 @@ double RoundTo15Digits(double n) {
   return r == 0 ? 0.0 : r;
 }
 
-double ValueNumber(const ScriptValue& v) {
+double ValueNumberSlow(const ScriptValue& v) {
   return v.isString ? LeadingNumber(v.text) : RoundTo15Digits(v.number);
 }
 
@@ -158,15 +158,9 @@ int16_t RoundToInt16(double n) {
   return static_cast<int16_t>(r);
 }
 
-int32_t RoundToInt32(double n) {
-  double r = std::nearbyint(n);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) ThrowFault(kFaultOverflow);
-  return static_cast<int32_t>(r);
-}
+void ThrowOverflow() { ThrowFault(kFaultOverflow); }
 
-int32_t ValueToInt32Direct(const ScriptValue& v) {
-  if (!v.isString) return RoundToInt32(v.number);
-  const Text& t = v.text;
+int32_t StringToInt32Direct(const Text& t) {
   size_t begin = 0, end = t.size();
   while (begin < end && (t[begin] == u' ' || t[begin] == u'\t')) ++begin;
   while (end > begin && (t[end - 1] == u' ' || t[end - 1] == u'\t')) --end;

@@ -1,5 +1,6 @@
 // ScriptValue: a number (double) or a string, and the conversions between them.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,17 +27,33 @@ Text ValueText(const ScriptValue& v);
 // The longest leading number of a text, blanks, tabs and line feeds skipped
 // (also &H hexadecimal and &O octal). Overflow of a double is fault 6.
 double LeadingNumber(TextView text);
-// LeadingNumber of ValueText: numbers come back rounded to 15 significant digits.
-double ValueNumber(const ScriptValue& v);
 // A number rounded to 15 significant digits, as its text form reads back.
 double RoundTo15Digits(double n);
+// LeadingNumber of ValueText: numbers come back rounded to 15 significant digits.
+double ValueNumberSlow(const ScriptValue& v);
+inline bool IsSmallWhole(double n) {
+  return std::fabs(n) < 1e15 && n == static_cast<double>(static_cast<int64_t>(n));
+}
+// ValueNumber of a number: whole numbers below 1E+15 are their own text form.
+inline double NumberAsText(double n) { return IsSmallWhole(n) ? n + 0.0 : RoundTo15Digits(n); }
+inline double ValueNumber(const ScriptValue& v) {
+  return v.isString ? ValueNumberSlow(v) : NumberAsText(v.number);
+}
 
 // Rounding halves to even into 16 or 32 bits; outside the range is fault 6.
 int16_t RoundToInt16(double n);
-int32_t RoundToInt32(double n);
+[[noreturn]] void ThrowOverflow();
+inline int32_t RoundToInt32(double n) {
+  double r = std::nearbyint(n);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) ThrowOverflow();
+  return static_cast<int32_t>(r);
+}
 // A value taken as an integer directly: numbers are rounded, a string must hold
 // a number alone (fault 13 otherwise).
-int32_t ValueToInt32Direct(const ScriptValue& v);
+int32_t StringToInt32Direct(const Text& text);
+inline int32_t ValueToInt32Direct(const ScriptValue& v) {
+  return v.isString ? StringToInt32Direct(v.text) : RoundToInt32(v.number);
+}
 
 // Conversions between ASCII text and Text for messages and numbers.
 Text Ascii(std::string_view s);
