@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Under Xvfb: closing the window during a long /delay ends the program at once, with
+# status 0, and what the script wrote to its data file is on disk.
+# Usage: close_during_delay.sh QUOREL_BIN SOURCE_DIR
+set -euo pipefail
+bin=$1
+src=$2
+send_close=$(dirname "$bin")/send_close
+source "$(dirname "$0")/xvfb.bash"
+start_xvfb 83
+
+sed 's/$/\r/' "$src/tests/window/close_during_delay.qrs" >"$work/close.qrs"
+cd "$work"
+"$bin" --transcript "$work/transcript" "$work/close.qrs" 2>"$work/stderr" &
+quorel_pid=$!
+
+for _ in $(seq 500); do
+  grep -q '	waiting$' "$work/transcript" 2>/dev/null && break
+  kill -0 "$quorel_pid" 2>/dev/null || fail "quorel ended before its /delay"
+  sleep 0.02
+done
+grep -q '	waiting$' "$work/transcript" || fail "the script did not reach its /delay"
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name "quorel close test" | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.05
+done
+[ -n "$window" ] || fail "window not found"
+
+started=$(date +%s%N)
+"$send_close" "$window"
+status=0
+for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
+kill -0 "$quorel_pid" 2>/dev/null && fail "quorel still runs 5 s after its window was closed"
+wait "$quorel_pid" || status=$?
+quorel_pid=
+elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$status" -eq 0 ] || fail "exit status $status after the window was closed"
+grep -q 'never' "$work/transcript" && fail "a statement after the /delay ran"
+[ "$(od -An -c data.txt | tr -s ' ')" = " k e p t \r \n" ] || fail "data file holds '$(cat -A data.txt)'"
+echo "closed during /delay: ended after $elapsed_ms ms with status 0, data file kept"
