@@ -95,8 +95,10 @@ void Pages::PrintText(int page, const Text& text) {
     painter.setFont(font);
     painter.setPen(QColor(ToQRgb(st.fore)));
     painter.drawText(st.printX, st.printY + metrics.ascent(), s);
-    QRect area(st.printX, st.printY, metrics.horizontalAdvance(s) + metrics.maxWidth(),
-               metrics.height());
+    // Italic and some glyphs reach left of the print position or past the line.
+    QRect ink = metrics.boundingRect(s).translated(st.printX, st.printY + metrics.ascent());
+    QRect area = QRect(st.printX, st.printY, metrics.horizontalAdvance(s) + metrics.maxWidth(),
+                       metrics.height()).united(ink.adjusted(-1, -1, 1, 1));
     painter.end();
     Touched(page, area);
   }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Under Xvfb: what /copy puts on page 0 is on the screen before the next statement runs,
-# together with what was drawn before it; what /boxf draws shows only after a yield;
+# together with what was drawn before it; what /boxf draws shows only after a yield, and
+# so does the whole of a printed glyph, the part left of its print position included;
 # /screen on page 0 sets the window's client area to the page size.
 # Usage: graphics_display.sh QUOREL_BIN SOURCE_DIR
 set -euo pipefail
@@ -9,7 +10,7 @@ src=$2
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 57
 
-sed 's/$/\r/' "$src/tests/window/graphics_display.qrs" >"$work/display.qrs"
+iconv -f UTF-8 -t CP932 "$src/tests/window/graphics_display.qrs" | sed 's/$/\r/' >"$work/display.qrs"
 "$bin" --transcript "$work/transcript" "$work/display.qrs" 2>"$work/stderr" &
 quorel_pid=$!
 
@@ -51,6 +52,12 @@ expect_pixel b 30 170 000000 "the box not yet shown"
 shoot delayed c
 expect_pixel c 30 170 00FF00 "the box shown after /delay"
 expect_pixel c 50 50 FF0000 "the copied block"
+
+shoot "glyph [0-9 -]*" e
+read -r lx ly rx ry < <(grep -o 'glyph .*' "$work/transcript" | cut -d' ' -f2-)
+[ "$lx" -ge 0 ] && [ "$rx" -ge 0 ] || fail "the glyph should reach both sides of x = 150: $lx $rx"
+expect_pixel e "$rx" "$ry" FFFF00 "the glyph right of its print position"
+expect_pixel e "$lx" "$ly" FFFF00 "the glyph left of its print position"
 
 shoot resized d
 [ "$geometry" = "320x200" ] || fail "the window should be 320x200 after /screen, is $geometry"
