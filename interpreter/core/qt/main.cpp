@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -34,39 +35,57 @@ const char kUsage[] =
 
 // Returns -1 when the options are good, else the exit status to end with.
 int ParseOptions(int argc, char** argv, Options& o) {
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (a == "--version") {
-      std::cout << "quorel 0.98.2\n";
-      return 0;
-    }
-    if (a == "--headless") {
-      o.headless = true;
-    } else if ((a == "--answers" || a == "--transcript") && i + 1 < argc) {
-      (a == "--answers" ? o.answers : o.transcript) = argv[++i];
-    } else if (a.size() > 1 && a[0] == '-' && a != "--") {
-      std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
-      return 2;
-    } else {
-      if (a == "--" && i + 1 < argc) a = argv[++i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
       if (!o.script.empty()) {
         std::cerr << "quorel: only one script can be run\n" << kUsage;
         return 2;
       }
       o.script = a;
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "quorel 0.98.2\n";
+      return 0;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--answers" || a == "--transcript") {
+      if (i + 1 == argc) {
+        std::cerr << "quorel: " << a << " needs a FILE\n" << kUsage;
+        return 2;
+      }
+      (a == "--answers" ? o.answers : o.transcript) = argv[++i];
+    } else {
+      std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
+      return 2;
     }
   }
   return -1;
 }
 
-bool HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
+bool IsSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// The platforms to try in turn: the desktop's, then none when it cannot be reached.
+QByteArray PlatformsToTry() {
+  QByteArray list;
+  if (IsSet("WAYLAND_DISPLAY")) list += "wayland;";
+  if (IsSet("DISPLAY")) list += "xcb;";
+  return list + "offscreen";
+}
+
+// Qt's own complaints about a display that cannot be reached; we say it once ourselves.
+QtMessageHandler passOn = nullptr;
+void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0 && type != QtFatalMsg) return;
+  passOn(type, context, text);
 }
 
 void PreparePageZero(quorel::Pages& pages) {
@@ -84,13 +103,19 @@ int main(int argc, char** argv) {
   Options options;
   int early = ParseOptions(argc, argv, options);
   if (early >= 0) return early;
-  if (!options.headless && !HasDisplay()) {
+  if (options.headless) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  } else if (!IsSet("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", PlatformsToTry());
+  }
+
+  passOn = qInstallMessageHandler(QuietPlatformMessages);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(passOn);
+  if (!options.headless && QGuiApplication::platformName() == "offscreen") {
     std::cerr << "quorel: no display found, running headless\n";
     options.headless = true;
   }
-  if (options.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
-
-  QApplication app(argc, argv);
   quorel::Answers answers;
   if (!options.answers.empty() && !answers.Load(options.answers)) {
     std::cerr << "quorel: cannot read " << options.answers << "\n";

@@ -1,0 +1,109 @@
+// quorel's command line: usage errors, --help and --version, and a desktop that cannot be reached.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets or removes an environment variable for the programs a test starts.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class CommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto bytes = harness::ToScriptBytes("/msg \"hi\"\n");
+    ASSERT_TRUE(bytes);
+    harness::WriteFile(dir_ / "hi.qrs", *bytes);
+    harness::WriteFile(dir_ / "-dash.qrs", *bytes);
+  }
+  harness::RunResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), QUOREL_BIN);
+    return harness::Run(args, dir_);
+  }
+  std::vector<std::string> Transcript() {
+    return harness::SplitLines(harness::ReadFile(dir_ / "t"));
+  }
+
+  harness::TempDir temp_;
+  fs::path dir_ = temp_.Path();
+};
+
+TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
+  const std::vector<std::string> cases[] = {
+      {"--bogus", "hi.qrs"},
+      {"--headless", "hi.qrs", "hi.qrs"},
+      {"--headless", "hi.qrs", "--transcript"},
+      {"--headless", "--answers", "no-such-answers", "hi.qrs"},
+      {"--headless", "--transcript", "no-such-folder/t", "hi.qrs"},
+      {"--headless", "--", "hi.qrs", "--headless"},
+  };
+  for (const auto& args : cases) {
+    auto r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << args.back() << "\n" << r.err;
+    EXPECT_NE(r.err, "") << args.back();
+  }
+}
+
+TEST_F(CommandLine, HelpAndVersion) {
+  auto help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--transcript FILE"), std::string::npos) << help.out;
+  auto version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_NE(version.out.find("0.98.2"), std::string::npos) << version.out;
+}
+
+TEST_F(CommandLine, DoubleDashEndsTheOptions) {
+  auto r = Run({"--headless", "--transcript", "t", "--", "-dash.qrs"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\thi"}));
+  // A "--" with nothing behind it names no script.
+  r = Run({"--headless", "--transcript", "t", "--"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  for (const std::string& line : Transcript()) EXPECT_NE(line.rfind("box\t", 0), 0u) << line;
+}
+
+TEST_F(CommandLine, WithoutAReachableDisplayItSaysSoOnceAndRunsHeadless) {
+  EnvironmentVariable noWayland("WAYLAND_DISPLAY", nullptr);
+  EnvironmentVariable noPlatform("QT_QPA_PLATFORM", nullptr);
+  for (const char* display : {static_cast<const char*>(nullptr), ":987"}) {
+    EnvironmentVariable x("DISPLAY", display);
+    fs::remove(dir_ / "t");
+    auto r = Run({"--transcript", "t", "hi.qrs"});
+    const char* name = display ? display : "(none)";
+    EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.err;
+    EXPECT_FALSE(r.timedOut) << name;
+    const std::string said = "quorel: no display found, running headless\n";
+    EXPECT_NE(r.err.find(said), std::string::npos) << name << "\n" << r.err;
+    EXPECT_EQ(r.err.find("qt.qpa"), std::string::npos) << name << "\n" << r.err;
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\thi"})) << name;
+  }
+}
+
+}  // namespace
