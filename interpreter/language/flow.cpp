@@ -5,7 +5,15 @@
 
 namespace quorel {
 
-void SkipBlock(Interp& in) {
+namespace {
+
+// Where the skip from one "}else{" piece stops and how many lines it passes.
+struct ElseSkip {
+  int32_t to;
+  int32_t lines;
+};
+
+void SkipToBranchEnd(Interp& in) {
   int depth = 1;
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
@@ -15,6 +23,22 @@ void SkipBlock(Interp& in) {
     if (piece.find(u'}') != Text::npos) --depth;
     if (depth <= 0) return;
   }
+}
+
+}  // namespace
+
+// The skip depends on the pieces alone, so it is kept with the "}else{" statement.
+void SkipBlock(Interp& in) {
+  const Statement* st = in.currentStatement;
+  if (st && st->extra) {
+    const auto& skip = *static_cast<const ElseSkip*>(st->extra.get());
+    in.sourceLine += skip.lines;
+    in.pieceCursor = skip.to;
+    return;
+  }
+  int32_t startLine = in.sourceLine;
+  SkipToBranchEnd(in);
+  if (st) st->extra = std::make_shared<const ElseSkip>(ElseSkip{in.pieceCursor, in.sourceLine - startLine});
 }
 
 }  // namespace quorel
