@@ -11,6 +11,8 @@ void CmdLink(Interp& in, Arg arg, int) {
                      DecimalText(kMaxLinkDepth) + u"です。");
   in.linkStack.push_back({in.pieceCursor, in.sourceLine, in.scriptPath});
   in.scriptPath = std::move(path);
+  // The system reads a file name only up to a NUL character: such a path names no file.
+  if (in.scriptPath.find(u'\0') != Text::npos) ThrowFault(kFaultFileNotFound);
   LoadScript(in);  // replaces the pieces: the argument is gone from here on
 }
 
