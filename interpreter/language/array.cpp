@@ -7,7 +7,7 @@ namespace quorel {
 void CmdArray(Interp& in, Arg arg, int) {
   Text name = LowerCase(StripSpaces(arg.Raw()));
   if (name.empty() || name[0] != u'$') name.insert(0, 1, u'$');
-  if (in.vars.FindElement(name + u"[", 0) > 0)
+  if (in.vars.FindVariable(name + u"[0]") > 0)
     RaiseScriptError(u"配列変数" + name + u"は、すでに宣言されています。");
   int32_t count = EvalInt32(in, NextArg(in));
   if (count <= 0) RaiseScriptError(u"配列変数の個数には1以上の数を指定して下さい。");

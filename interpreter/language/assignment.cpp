@@ -8,10 +8,9 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// The target's lookup after its index has been evaluated.
+// The target after its index has been evaluated.
 struct ResolvedTarget {
-  ScriptValue index;   // element: the index value
-  double number = 0;   // element: the index as FindVariable reads it
+  ScriptValue index;  // element: the index value
 };
 
 // The target as error messages show it: an element with its evaluated index.
@@ -26,13 +25,14 @@ ResolvedTarget PrepareTarget(const VariableTable& vars, const Target& t) {
   ResolvedTarget r;
   if (!t.element) return r;
   r.index = t.index ? Evaluate(vars, *t.index) : EvaluateOnce(vars, t.longIndex);
-  r.number = r.index.isString ? LeadingNumber(r.index.text + t.rest) : NumberAsText(r.index.number);
   return r;
 }
 
+// Runs after the value: reading the rebuilt target's index can overflow only now.
 int32_t FindTarget(const VariableTable& vars, const Target& t, const ResolvedTarget& r) {
   if (t.element) {
-    int32_t index = RoundToInt32(r.number);
+    const ScriptValue& i = r.index;
+    int32_t index = RoundToInt32(i.isString ? LeadingNumber(i.text + t.rest) : NumberAsText(i.number));
     if (t.slot == 0) t.slot = vars.FindArray(t.key);
     return t.slot == 0 ? 0 : vars.ElementSlot(t.slot, index);
   }
