@@ -89,6 +89,21 @@ TEST_F(CommandLine, DoubleDashEndsTheOptions) {
   for (const std::string& line : Transcript()) EXPECT_NE(line.rfind("box\t", 0), 0u) << line;
 }
 
+TEST_F(CommandLine, WithoutAScriptItRunsTheEncipheredStartScriptBesideTheProgram) {
+  fs::path app = dir_ / "app";
+  fs::create_directory(app);
+  fs::copy_file(QUOREL_BIN, app / "quorel");
+  auto bytes = harness::ToScriptBytes("/msg $@form\n");
+  ASSERT_TRUE(bytes);
+  harness::WriteFile(app / "start.qrs", *bytes);
+  ASSERT_EQ(harness::Run({QRS2QRX_BIN, "--headless", "start.qrs"}, app).exitCode, 0);
+  fs::remove(app / "start.qrs");
+  auto r = harness::Run({(app / "quorel").string(), "--headless", "--transcript", "t"}, dir_);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2",
+                                                    "text\t0\t0\t0\t" + fs::canonical(app).string() + "/"}));
+}
+
 TEST_F(CommandLine, WithoutAReachableDisplayItSaysSoOnceAndRunsHeadless) {
   EnvironmentVariable noWayland("WAYLAND_DISPLAY", nullptr);
   EnvironmentVariable noPlatform("QT_QPA_PLATFORM", nullptr);
