@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
@@ -11,16 +12,21 @@ namespace quorel {
 
 namespace {
 
-bool FileExists(const Text& path) {
+// Whether the start script can be opened; a failure other than a missing file is a fault.
+bool StartScriptFound(const Text& path) {
   std::FILE* f = std::fopen(cp932::toUtf8(path).c_str(), "rb");
-  if (f) std::fclose(f);
-  return f != nullptr;
+  if (f) {
+    std::fclose(f);
+    return true;
+  }
+  if (errno == ENOENT) return false;
+  ThrowFault(errno == EACCES ? kFaultPermissionDenied : kFaultPathNotFound);
 }
 
 Text FindScript(Interp& in, const Text& scriptArg) {
   if (!scriptArg.empty()) return scriptArg;
   Text start = in.appFolder + kStartScriptName;
-  if (FileExists(start)) return start;
+  if (StartScriptFound(start)) return start;
   if (in.transcript) in.transcript->Write("filedialog", {u"open", kScriptFilter, in.appFolder});
   return in.host->FileDialog(false, kScriptFilter, in.appFolder);
 }

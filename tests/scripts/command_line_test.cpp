@@ -104,6 +104,19 @@ TEST_F(CommandLine, WithoutAScriptItRunsTheEncipheredStartScriptBesideTheProgram
                                                     "text\t0\t0\t0\t" + fs::canonical(app).string() + "/"}));
 }
 
+TEST_F(CommandLine, AStartScriptThatCannotBeOpenedForAnotherReasonIsARunTimeFault) {
+  fs::path app = dir_ / "app";
+  fs::create_directory(app);
+  fs::copy_file(QUOREL_BIN, app / "quorel");
+  fs::create_symlink("start.qrx", app / "start.qrx");  // a loop: not a missing file
+  auto r = harness::Run({(app / "quorel").string(), "--headless", "--transcript", "t"}, dir_);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  auto lines = Transcript();
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  EXPECT_EQ(lines[1].rfind("box\t48\tエラー ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("\\r\\nファイル: \\r\\n発生場所: 1行目\\r\\n発生文: "), std::string::npos) << lines[1];
+}
+
 TEST_F(CommandLine, WithoutAReachableDisplayItSaysSoOnceAndRunsHeadless) {
   EnvironmentVariable noWayland("WAYLAND_DISPLAY", nullptr);
   EnvironmentVariable noPlatform("QT_QPA_PLATFORM", nullptr);
