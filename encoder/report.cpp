@@ -3,22 +3,30 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "desktop.h"
 #include "transcript_line.h"
 
 namespace encoder {
 
 namespace {
 
-void Show(const Box& box) {
+// Shows the box on the desktop; false when no display can be reached.
+bool Show(const Box& box) {
   int argc = 1;
   char name[] = "qrs2qrx";
   char* argv[] = {name, nullptr};
+  desktop::ChoosePlatform(false);
   QApplication app(argc, argv);
+  if (!desktop::OpenedOnDesktop()) {
+    std::fputs("qrs2qrx: no display, running headless\n", stderr);
+    return false;
+  }
   QApplication::processEvents();
   QString text = QString::fromUtf8(box.text).replace(QChar('\r'), QChar('\n'));
   auto icon = box.style == kIconStop ? QMessageBox::Critical : QMessageBox::Information;
   QMessageBox message(icon, QString::fromUtf8(box.title), text, QMessageBox::Ok);
   message.exec();
+  return true;
 }
 
 }  // namespace
@@ -28,7 +36,7 @@ std::string BoxLine(const Box& box) {
 }
 
 void Report(const Box& box, bool headless, std::FILE* stream) {
-  if (!headless) return Show(box);
+  if (!headless && Show(box)) return;
   std::string line = BoxLine(box) + "\n";
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fflush(stream);

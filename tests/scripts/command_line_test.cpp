@@ -1,4 +1,5 @@
-// quorel's command line: usage errors, --help and --version, and a desktop that cannot be reached.
+// The programs' command lines: usage errors, --help and --version, the start script,
+// and a desktop that cannot be reached.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -132,6 +133,17 @@ TEST_F(CommandLine, WithoutAReachableDisplayItSaysSoOnceAndRunsHeadless) {
     EXPECT_EQ(r.err.find("qt.qpa"), std::string::npos) << name << "\n" << r.err;
     EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\thi"})) << name;
   }
+}
+
+TEST_F(CommandLine, TheEncoderWithoutAReachableDisplayPrintsItsBox) {
+  EnvironmentVariable noWayland("WAYLAND_DISPLAY", nullptr);
+  EnvironmentVariable noPlatform("QT_QPA_PLATFORM", nullptr);
+  EnvironmentVariable x("DISPLAY", ":987");
+  auto r = harness::Run({QRS2QRX_BIN, "hi.qrs"}, dir_);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "box\t64\tQrs2Qrx 暗号化完了\thi.qrsを暗号化して、\\rhi.qrxに保存しました。\n");
+  EXPECT_EQ(r.err.find("qt.qpa"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "hi.qrx"));
 }
 
 }  // namespace

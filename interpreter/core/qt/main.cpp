@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "core/interp.h"
 #include "core/startup.h"
 #include "cp932.h"
+#include "desktop.h"
 #include "graphics/pages.h"
 #include "qt_host.h"
 
@@ -68,26 +68,6 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return -1;
 }
 
-bool IsSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value;
-}
-
-// The platforms to try in turn: the desktop's, then none when it cannot be reached.
-QByteArray PlatformsToTry() {
-  QByteArray list;
-  if (IsSet("WAYLAND_DISPLAY")) list += "wayland;";
-  if (IsSet("DISPLAY")) list += "xcb;";
-  return list + "offscreen";
-}
-
-// Qt's own complaints about a display that cannot be reached; we say it once ourselves.
-QtMessageHandler passOn = nullptr;
-void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (context.category && std::strncmp(context.category, "qt.qpa", 6) == 0 && type != QtFatalMsg) return;
-  passOn(type, context, text);
-}
-
 void PreparePageZero(quorel::Pages& pages) {
   quorel::PageState& zero = pages.State(0);
   zero.points = 12;
@@ -103,16 +83,9 @@ int main(int argc, char** argv) {
   Options options;
   int early = ParseOptions(argc, argv, options);
   if (early >= 0) return early;
-  if (options.headless) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  } else if (!IsSet("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", PlatformsToTry());
-  }
-
-  passOn = qInstallMessageHandler(QuietPlatformMessages);
+  desktop::ChoosePlatform(options.headless);
   QApplication app(argc, argv);
-  qInstallMessageHandler(passOn);
-  if (!options.headless && QGuiApplication::platformName() == "offscreen") {
+  if (!desktop::OpenedOnDesktop() && !options.headless) {
     std::cerr << "quorel: no display found, running headless\n";
     options.headless = true;
   }
