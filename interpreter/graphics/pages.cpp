@@ -89,7 +89,10 @@ void Pages::PrintText(int page, const Text& text) {
   QFont font = FontFor(st);
   QFontMetrics metrics(font);
   if (!text.empty()) {
-    QString s = QString::fromStdU16String(text);
+    // Characters of the code page advance at least one pixel each, so no page shows
+    // more of one line than this; the rest is clipped away in any case.
+    constexpr size_t kMostVisible = 65536;
+    QString s = QString::fromStdU16String(text.substr(0, kMostVisible));
     QPainter painter(&images_[page]);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);

@@ -69,7 +69,9 @@ void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, Script
 
 Target CompileTarget(TextView text) {
   Target t;
-  Text name = LowerCase(StripSpaces(text));
+  // A command's variable argument names the variable up to its first "=", as the
+  // assignment text "$v=value" would split it.
+  Text name = LowerCase(StripSpaces(text.substr(0, text.find(u'='))));
   size_t open = name.find(u'[');
   if (open == Text::npos) {
     t.name = std::move(name);

@@ -169,6 +169,9 @@ TEST(StoreValue, ResultsArriveWhole) {
   StoreValue(in.vars, u"$sum", ScriptValue::Number(0.1 + 0.2), false);
   StoreValue(in.vars, u"$zero", ScriptValue::Number(-0.0), false);
   StoreValue(in.vars, u"$m[$i+1]", ScriptValue::String(u"x"), false);
+  StoreValue(in.vars, u"$eq=b", ScriptValue::Number(3), false);  // the name ends at "="
+  EXPECT_EQ(testing::Value(in, u"$eq").number, 3);
+  EXPECT_EQ(in.vars.FindPlain(u"$eq=b"), 0);
   EXPECT_EQ(testing::Value(in, u"$s").text, u"ab\"cd}e");
   EXPECT_EQ(testing::Value(in, u"$big").number, 1e20);
   EXPECT_EQ(testing::Value(in, u"$sum").number, 0.3);
