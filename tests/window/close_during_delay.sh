@@ -14,19 +14,8 @@ cd "$work"
 "$bin" --transcript "$work/transcript" "$work/close.qrs" 2>"$work/stderr" &
 quorel_pid=$!
 
-for _ in $(seq 500); do
-  grep -q '	waiting$' "$work/transcript" 2>/dev/null && break
-  kill -0 "$quorel_pid" 2>/dev/null || fail "quorel ended before its /delay"
-  sleep 0.02
-done
-grep -q '	waiting$' "$work/transcript" || fail "the script did not reach its /delay"
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name "quorel close test" | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || fail "window not found"
+wait_for_transcript '	waiting$'
+window=$(find_window "quorel close test")
 
 started=$(date +%s%N)
 "$send_close" "$window"

@@ -13,16 +13,10 @@ start_xvfb 71
 quorel_pid=$!
 
 # The script has ended when its last line, the /print of the score, is in the transcript.
-for _ in $(seq 1500); do
-  grep -q '^text	0	20	190	score: 100$' "$work/transcript" 2>/dev/null && break
-  kill -0 "$quorel_pid" 2>/dev/null || fail "quorel ended while the script ran"
-  sleep 0.02
-done
-grep -q '^text	0	20	190	score: 100$' "$work/transcript" || fail "the script did not reach its last line"
+wait_for_transcript '^text	0	20	190	score: 100$'
 kill -0 "$quorel_pid" 2>/dev/null || fail "the window did not stay open after the script ended"
 
-window=$(xdotool search --name 'Quorel Ver0\.98\.2' | head -1 || true)
-[ -n "$window" ] || fail "no window named Quorel Ver0.98.2"
+window=$(find_window 'Quorel Ver0\.98\.2')
 caption=$(xdotool getwindowname "$window")
 [ "$caption" = "Quorel Ver0.98.2" ] || fail "caption is '$caption'"
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')

@@ -34,3 +34,24 @@ start_xvfb() {
   [ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start on :$display"
   export DISPLAY=":$display"
 }
+
+# Waits until a line of the transcript matches the grep pattern $1 while quorel runs.
+wait_for_transcript() {
+  for _ in $(seq 1500); do
+    grep -q "$1" "$work/transcript" 2>/dev/null && return 0
+    kill -0 "$quorel_pid" 2>/dev/null || fail "quorel ended before the transcript showed $1"
+    sleep 0.02
+  done
+  fail "the transcript never showed $1"
+}
+
+# Prints the id of the window whose name matches $1, waiting for it to appear.
+find_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "$1" | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  fail "no window named $1"
+}
