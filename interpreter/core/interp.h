@@ -66,6 +66,7 @@ struct CommandEntry {
 
 class Pages;     // the eight drawing pages (graphics)
 class DataFile;  // the one external data file (input)
+class Sound;     // the music device and sound effects (sound)
 
 struct Statement {
   enum Kind : uint8_t { kEnd, kElse, kCommand, kAssign, kNothing };
@@ -114,6 +115,7 @@ struct Interp {
   std::vector<LinkEntry> linkStack;
 
   std::unique_ptr<DataFile> dataFile;
+  std::shared_ptr<Sound> sound;  // made at the first use of sound
   int16_t mouseX = 0;
   int16_t mouseY = 0;
   std::mt19937_64 random;

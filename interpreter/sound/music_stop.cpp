@@ -2,7 +2,6 @@
 
 namespace quorel {
 
-// No music can play yet: the music device comes with /music.
-void StopMusic(Interp&) {}
+void StopMusic(Interp& in) { PlayMusicFile(in, Text()); }
 
 }  // namespace quorel

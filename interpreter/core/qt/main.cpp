@@ -14,6 +14,8 @@
 #include "desktop.h"
 #include "graphics/pages.h"
 #include "qt_host.h"
+#include "sound/music.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -108,6 +110,8 @@ int main(int argc, char** argv) {
   in.transcript = &transcript;
   in.headless = options.headless;
   in.commands = quorel::CommandTable();
+  in.sound = std::make_shared<quorel::Sound>([&host](bool on) { host.SetMusicTimer(on); });
+  host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
   in.appFolder = (QCoreApplication::applicationDirPath() + "/").toStdU16String();
   if (in.appFolder == u"//") in.appFolder = u"/";
   host.Window().onMouseMove = [&in](double x, double y) {
@@ -124,8 +128,9 @@ int main(int argc, char** argv) {
   if (!options.script.empty())
     script = QFileInfo(QString::fromLocal8Bit(options.script.c_str())).absoluteFilePath().toStdU16String();
   int status = quorel::RunMain(in, script);
-  if (status >= 0) return status;
-  if (options.headless || host.CloseRequested()) return 0;
-  while (!host.CloseRequested()) host.WaitForEvents(1000);
-  return 0;
+  if (status < 0 && !options.headless)
+    while (!host.CloseRequested()) host.WaitForEvents(1000);
+  // Closing the window stops and closes the music before the end.
+  if (host.CloseRequested()) quorel::StopMusic(in);
+  return status < 0 ? 0 : status;
 }

@@ -42,6 +42,11 @@ QtHost::QtHost(bool headless, Pages& pages, Answers& answers)
     closed_ = true;
     if (waiting_) waiting_->quit();
   };
+  musicTimer_.setInterval(1000);
+  musicTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&musicTimer_, &QTimer::timeout, [this] {
+    if (onMusicTimer) onMusicTimer();
+  });
 }
 
 QtHost::~QtHost() = default;
@@ -57,6 +62,11 @@ void QtHost::Show() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QThread::msleep(5);
   }
+}
+
+void QtHost::SetMusicTimer(bool on) {
+  if (on) musicTimer_.start();
+  else musicTimer_.stop();
 }
 
 void QtHost::SetCaption(const Text& caption) { window_->setWindowTitle(ToQt(caption)); }
@@ -144,7 +154,7 @@ uint32_t QtHost::TickCount() {
   return static_cast<uint32_t>(ms);
 }
 
-uint16_t QtHost::KeyState(int key) { return window_->keys.Query(key); }
+uint16_t QtHost::KeyState(int) { return 0; }
 
 void QtHost::RepaintNow(const QRect& area) {
   if (window_->isVisible()) window_->repaint(area);

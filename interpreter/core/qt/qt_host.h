@@ -2,6 +2,8 @@
 // headless run, boxes written to standard error and answers taken from a file.
 #pragma once
 #include <QEventLoop>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "answers.h"
@@ -18,6 +20,9 @@ class QtHost : public Host, public PageView {
 
   ScreenWindow& Window() { return *window_; }
   void Show();
+  // Starts or stops the music's one-second repeat timer.
+  void SetMusicTimer(bool on);
+  std::function<void()> onMusicTimer;
 
   // Host
   void SetCaption(const Text& caption) override;
@@ -44,6 +49,7 @@ class QtHost : public Host, public PageView {
   std::unique_ptr<ScreenWindow> window_;
   QEventLoop* waiting_ = nullptr;
   bool closed_ = false;
+  QTimer musicTimer_;
 };
 
 }  // namespace quorel

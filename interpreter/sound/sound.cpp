@@ -1,0 +1,16 @@
+#include "sound/sound.h"
+
+namespace quorel {
+
+void Sound::EnableTimer(bool on) {
+  if (on == timerEnabled_) return;
+  timerEnabled_ = on;
+  if (switchTimer_) switchTimer_(on);
+}
+
+Sound& SoundOf(Interp& in) {
+  if (!in.sound) in.sound = std::make_shared<Sound>();
+  return *in.sound;
+}
+
+}  // namespace quorel
