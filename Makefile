@@ -1,6 +1,6 @@
-# make run [SCRIPT=path]: build and run a script (examples/hello by default).
+# make run [SCRIPT=path]: build and run the example game (build/bin/start.qrx), or a script.
 # make test: build and run every test, then again under ASan and UBSan.
-SCRIPT ?= examples/hello/start.qrs
+SCRIPT ?=
 
 .PHONY: run test deps build
 
@@ -13,8 +13,9 @@ build: deps
 
 run: build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  echo "no display: running $(SCRIPT) headless"; build/bin/quorel --headless "$(SCRIPT)"; \
-	else build/bin/quorel "$(SCRIPT)"; fi
+	  echo "no display: running $(or $(SCRIPT),the example game) headless"; \
+	  build/bin/quorel --headless $(if $(SCRIPT),"$(SCRIPT)"); \
+	else build/bin/quorel $(if $(SCRIPT),"$(SCRIPT)"); fi
 
 test: build
 	cd build && ctest --output-on-failure

@@ -6,6 +6,7 @@
 
 #include "core/run.h"
 #include "cp932.h"
+#include "graphics/screen_reset.h"
 #include "input/datafile.h"
 
 namespace quorel {
@@ -23,12 +24,18 @@ bool StartScriptFound(const Text& path) {
   ThrowFault(errno == EACCES ? kFaultPermissionDenied : kFaultPathNotFound);
 }
 
+// The open dialog for a script; the empty text when the user cancelled.
+Text AskForScript(Interp& in) {
+  CloseDataFile(in);
+  if (in.transcript) in.transcript->Write("filedialog", {u"open", kScriptFilter, in.appFolder});
+  return in.host->FileDialog(false, kScriptFilter, in.appFolder);
+}
+
 Text FindScript(Interp& in, const Text& scriptArg) {
   if (!scriptArg.empty()) return scriptArg;
   Text start = in.appFolder + kStartScriptName;
   if (StartScriptFound(start)) return start;
-  if (in.transcript) in.transcript->Write("filedialog", {u"open", kScriptFilter, in.appFolder});
-  return in.host->FileDialog(false, kScriptFilter, in.appFolder);
+  return AskForScript(in);
 }
 
 void ResetRunState(Interp& in) {
@@ -39,6 +46,14 @@ void ResetRunState(Interp& in) {
   CloseDataFile(in);
 }
 
+void RunFromStart(Interp& in) {
+  in.enciphered = EncipheredFlagFor(in.scriptPath);
+  ClearScreenForRestart(in);
+  ResetRunState(in);
+  LoadScript(in);
+  RunScript(in);
+}
+
 int EndWithBox(Interp& in, int style, const Text& title, const Text& text) {
   ShowBox(in, style, title, text);
   CloseDataFile(in);
@@ -47,26 +62,24 @@ int EndWithBox(Interp& in, int style, const Text& title, const Text& text) {
 
 }  // namespace
 
-int EncipheredFlagFor(const Text& path) {
-  size_t slash = path.rfind(u'/');
-  size_t nameStart = slash == Text::npos ? 0 : slash + 1;
-  size_t dot = path.rfind(u'.');
-  if (dot == Text::npos || dot < nameStart) return 0;
-  return LowerCase(TextView(path).substr(dot)) == u".qrx" ? 1 : 0;
-}
-
 int RunMain(Interp& in, const Text& scriptArg) {
   try {
     Text caption = Text(u"Quorel Ver") + kVersionText;
     if (in.transcript) in.transcript->Write("title", {caption});
     in.host->SetCaption(caption);
     in.scriptPath = FindScript(in, scriptArg);
-    if (in.scriptPath.empty()) return 0;
-    in.enciphered = EncipheredFlagFor(in.scriptPath);
-    ResetRunState(in);
-    LoadScript(in);
-    RunScript(in);
-    return -1;
+    // A script file that cannot be found, the first or a linked one, sends the
+    // user back to the open dialog; what is not run state stays as it is.
+    for (;;) {
+      if (in.scriptPath.empty()) return 0;
+      try {
+        RunFromStart(in);
+        return -1;
+      } catch (const RuntimeFault& f) {
+        if (f.number != kFaultFileNotFound) throw;
+      }
+      in.scriptPath = AskForScript(in);
+    }
   } catch (const ScriptErrorRaised& e) {
     return EndWithBox(in, kIconExclamation, u"エラー", ScriptErrorText(in, e.message));
   } catch (const RuntimeFault& f) {

@@ -118,6 +118,92 @@ TEST_F(CommandLine, AStartScriptThatCannotBeOpenedForAnotherReasonIsARunTimeFaul
   EXPECT_NE(lines[1].find("\\r\\nファイル: \\r\\n発生場所: 1行目\\r\\n発生文: "), std::string::npos) << lines[1];
 }
 
+// The start flow when start.qrx is missing: the open dialog in the program folder.
+class StartDialog : public CommandLine {
+ protected:
+  void SetUp() override {
+    CommandLine::SetUp();
+    fs::create_directory(app_);
+    fs::copy_file(QUOREL_BIN, app_ / "quorel");
+  }
+  harness::RunResult RunApp(const std::vector<std::string>& answers, std::string script = "") {
+    std::string text;
+    for (const std::string& a : answers) text += a + "\n";
+    harness::WriteFile(dir_ / "answers", text);
+    std::vector<std::string> args = {(app_ / "quorel").string(), "--headless", "--transcript", "t",
+                                     "--answers", "answers"};
+    if (!script.empty()) args.push_back(script);
+    return harness::Run(args, dir_);
+  }
+  void WriteScript(const std::string& name, const std::string& utf8) {
+    auto bytes = harness::ToScriptBytes(utf8);
+    ASSERT_TRUE(bytes);
+    harness::WriteFile(dir_ / name, *bytes);
+  }
+  std::string DialogLine() {
+    return "filedialog\topen\tQuorelスクリプトファイル(*.qrs,*.qrx)|*.qrs;*.qrx|テキストファイル(*.txt)|*.txt\t" +
+           fs::canonical(app_).string() + "/";
+  }
+
+  fs::path app_ = dir_ / "app";
+};
+
+TEST_F(StartDialog, CancelledEndsWithoutAMessage) {
+  for (const std::vector<std::string>& answers : {std::vector<std::string>{},
+                                                  {"cancel"}, {"ok"}, {"text:hi.qrs"}}) {
+    auto r = RunApp(answers);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", DialogLine()}));
+  }
+}
+
+TEST_F(StartDialog, TheChosenFileRuns) {
+  auto r = RunApp({"file:" + (dir_ / "hi.qrs").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", DialogLine(), "text\t0\t0\t0\thi"}));
+}
+
+TEST_F(StartDialog, AChosenFileThatIsMissingAsksAgain) {
+  auto r = RunApp({"file:" + (dir_ / "gone.qrs").string(), "file:" + (dir_ / "hi.qrs").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", DialogLine(), DialogLine(),
+                                                    "text\t0\t0\t0\thi"}));
+}
+
+TEST_F(StartDialog, ALinkToAMissingFileAsksForAScriptAndStartsItAfresh) {
+  // Before the link: $@stat, the caption, the font of page 0 and a picture on page 1 are
+  // set, a variable is declared, the print position moved and a data file opened.
+  WriteScript("main.qrs",
+              "/dialog \"d\",0,\"t\"\n/title \"kept\"\n/font \"ＭＳ ゴシック\",24,0\n/screen 1,10,10\n"
+              "/color 255,0,0\n/boxf 1,0,0,10,10\n$v=5\n/msg \"before\"\n/open \"data.txt\",1\n"
+              "/gosub sub\n*sub\n/link $@form+\"missing.qrs\"\n/msg \"not run\"\n");
+  WriteScript("second.qrs",
+              "/msg \"stat=\"+$@stat+\" v=[\"+$v+\"]\"\n/point 1,5,5\n/msg \"r=\"+$@rval\n/ret\n");
+  auto r = RunApp({"ok", "file:" + (dir_ / "second.qrs").string()}, "main.qrs");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  auto lines = Transcript();
+  ASSERT_EQ(lines.size(), 8u) << harness::ReplaceAll(harness::ReadFile(dir_ / "t"), "\t", " ");
+  EXPECT_EQ(lines[1], "box\t0\tt\td");
+  EXPECT_EQ(lines[2], "title\tkept");
+  EXPECT_EQ(lines[3].rfind("text\t0\t0\t0\tbefore", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], DialogLine());
+  // Page 0 was cleared (printing starts at the top again) but keeps its bigger font.
+  EXPECT_EQ(lines[5], "text\t0\t0\t0\tstat=1 v=[0]");
+  EXPECT_EQ(lines[6].rfind("text\t0\t0\t", 0), 0u) << lines[6];
+  EXPECT_NE(lines[6].rfind("\t17\t", 0), 0u);
+  EXPECT_EQ(lines[6].substr(lines[6].rfind('\t')), "\tr=255");
+  // The subroutine stack was emptied with the rest of the run state.
+  EXPECT_NE(lines[7].find("/ret"), std::string::npos) << lines[7];
+  EXPECT_TRUE(fs::exists(dir_ / "data.txt"));
+}
+
+TEST_F(StartDialog, ALinkToAMissingFileCancelledEndsWithoutAMessage) {
+  WriteScript("main.qrs", "/link \"missing.qrs\"\n");
+  auto r = RunApp({}, "main.qrs");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", DialogLine()}));
+}
+
 TEST_F(CommandLine, WithoutAReachableDisplayItSaysSoOnceAndRunsHeadless) {
   EnvironmentVariable noWayland("WAYLAND_DISPLAY", nullptr);
   EnvironmentVariable noPlatform("QT_QPA_PLATFORM", nullptr);

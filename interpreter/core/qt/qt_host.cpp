@@ -154,7 +154,7 @@ uint32_t QtHost::TickCount() {
   return static_cast<uint32_t>(ms);
 }
 
-uint16_t QtHost::KeyState(int) { return 0; }
+uint16_t QtHost::KeyState(int key) { return window_->keys.Query(key); }
 
 void QtHost::RepaintNow(const QRect& area) {
   if (window_->isVisible()) window_->repaint(area);

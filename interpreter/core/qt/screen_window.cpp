@@ -1,6 +1,7 @@
 #include "screen_window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +11,7 @@ ScreenWindow::ScreenWindow(Pages& pages) : pages_(pages) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -33,6 +35,19 @@ void ScreenWindow::closeEvent(QCloseEvent* event) {
 
 void ScreenWindow::mouseMoveEvent(QMouseEvent* event) {
   if (onMouseMove) onMouseMove(event->position().x(), event->position().y());
+}
+
+void ScreenWindow::mousePressEvent(QMouseEvent* event) { keys.ButtonEvent(event->button(), true); }
+
+void ScreenWindow::mouseReleaseEvent(QMouseEvent* event) { keys.ButtonEvent(event->button(), false); }
+
+void ScreenWindow::keyPressEvent(QKeyEvent* event) {
+  keys.KeyEvent(event->nativeScanCode(), event->nativeVirtualKey(), true);
+}
+
+void ScreenWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (event->isAutoRepeat()) return;
+  keys.KeyEvent(event->nativeScanCode(), event->nativeVirtualKey(), false);
 }
 
 }  // namespace quorel
