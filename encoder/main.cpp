@@ -1,19 +1,23 @@
 // qrs2qrx: writes the enciphered form of a plain script beside it.
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "encode.h"
 #include "output_path.h"
 #include "report.h"
+#include "source_dialog.h"
 
 namespace {
 
 constexpr const char* kVersion = "0.98.2";
 constexpr const char* kUsage =
-    "usage: qrs2qrx [--headless] PATH\n"
+    "usage: qrs2qrx [--headless] [PATH]\n"
     "Writes the enciphered script PATH with the extension .qrx beside PATH.\n"
+    "Without PATH an open dialog asks for the script (not when headless).\n"
     "  --headless  print the result box on standard output (a failure on standard\n"
     "              error) instead of showing it\n"
     "  --help      show this help\n"
@@ -52,6 +56,16 @@ int Encode(const Options& options) {
   return 0;
 }
 
+// Without a path the open dialog asks for one; a cancelled dialog ends quietly.
+int ChooseAndEncode(int& argc, char** argv, Options& options) {
+  if (options.headless || !HasDisplay()) return UsageError("no script given");
+  std::unique_ptr<QApplication> app = encoder::OpenDesktop(argc, argv);
+  if (!app) return UsageError("no script given");
+  options.path = encoder::ChooseSource();
+  if (options.path.empty()) return 0;
+  return Encode(options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +90,7 @@ int main(int argc, char** argv) {
       return UsageError("unknown option " + arg);
     }
   }
-  if (paths.empty()) return UsageError("no script given");
+  if (paths.empty()) return ChooseAndEncode(argc, argv, options);
   if (paths.size() > 1) return UsageError("one script at a time (quote a path that holds blanks)");
   options.path = Unquoted(paths[0]);
   if (options.path.empty()) return UsageError("no script given");

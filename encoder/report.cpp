@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <memory>
 
 #include "desktop.h"
 #include "transcript_line.h"
@@ -12,14 +13,18 @@ namespace {
 
 // Shows the box on the desktop; false when no display can be reached.
 bool Show(const Box& box) {
-  int argc = 1;
-  char name[] = "qrs2qrx";
-  char* argv[] = {name, nullptr};
-  desktop::ChoosePlatform(false);
-  QApplication app(argc, argv);
-  if (!desktop::OpenedOnDesktop()) {
-    std::fputs("qrs2qrx: no display, running headless\n", stderr);
-    return false;
+  static int argc = 1;
+  static char name[] = "qrs2qrx";
+  static char* argv[] = {name, nullptr};
+  // The open dialog may have made the application already.
+  std::unique_ptr<QApplication> app;
+  if (!qApp) {
+    desktop::ChoosePlatform(false);
+    app = std::make_unique<QApplication>(argc, argv);
+    if (!desktop::OpenedOnDesktop()) {
+      std::fputs("qrs2qrx: no display, running headless\n", stderr);
+      return false;
+    }
   }
   QApplication::processEvents();
   QString text = QString::fromUtf8(box.text).replace(QChar('\r'), QChar('\n'));

@@ -139,7 +139,7 @@ TEST_F(Encoder, MissingSourceFailsWithoutWritingAnything) {
 }
 
 TEST_F(Encoder, CommandLineUsage) {
-  EXPECT_EQ(harness::Run({QRS2QRX_BIN}, dir_).exitCode, 2);
+  EXPECT_EQ(harness::Run({QRS2QRX_BIN, "--headless"}, dir_).exitCode, 2);
   EXPECT_EQ(harness::Run({QRS2QRX_BIN, "--headless", "a.qrs", "b.qrs"}, dir_).exitCode, 2);
   EXPECT_EQ(harness::Run({QRS2QRX_BIN, "--bogus", "a.qrs"}, dir_).exitCode, 2);
   auto version = harness::Run({QRS2QRX_BIN, "--version"}, dir_);
