@@ -10,6 +10,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "choice_box.h"
 #include "cp932.h"
 #include "filedialog.h"
 
@@ -85,7 +86,7 @@ int QtHost::HeadlessBox(int style, const Text& title, const Text& text, bool ans
 
 int QtHost::MessageBox(int style, const Text& title, const Text& text, bool answerable) {
   if (headless_) return HeadlessBox(style, title, text, answerable);
-  QMessageBox box(window_.get());
+  ChoiceBox box(window_.get(), (style & kBoxYesNo) != 0);
   box.setWindowTitle(ToQt(title));
   box.setText(BoxText(text));
   switch (style & 0x70) {
