@@ -24,20 +24,22 @@ class ExampleGame : public testing::Test {
     harness::WriteFile(dir_ / "score.txt", " 30\r\nann\r\n 4\r\n 30\r\n");
   }
 
-  // One attract-mode run; its captions, boxes and texts, those of the frames built on
-  // page 4 apart.
+  // One attract-mode run; its transcript with the run folder as {DIR}, without the
+  // texts of the frames built on page 4 (kept in frames_) and without the music
+  // timer's status queries, whose number depends on the clock.
   std::vector<std::string> RunAttractMode() {
     const harness::RunResult run = harness::Run(
         {(dir_ / "quorel").string(), "--headless", "--transcript", "t"}, dir_);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(harness::HasSanitizerReport(run.err)) << run.err;
+    const std::string transcript = harness::ReplaceAll(
+        harness::ReadFile(dir_ / "t"), fs::canonical(dir_).string() + "/", "{DIR}/");
     std::vector<std::string> shown;
     frames_.clear();
-    for (const std::string& line : harness::SplitLines(harness::ReadFile(dir_ / "t"))) {
+    for (const std::string& line : harness::SplitLines(transcript)) {
       if (line.rfind("text\t4\t", 0) == 0) {
         frames_.push_back(line);
-      } else if (line.rfind("text\t", 0) == 0 || line.rfind("title\t", 0) == 0 ||
-                 line.rfind("box\t", 0) == 0) {
+      } else if (line.rfind("music\tstatus ", 0) != 0) {
         shown.push_back(line);
       }
     }
@@ -49,18 +51,29 @@ class ExampleGame : public testing::Test {
   std::vector<std::string> frames_;
 };
 
+// What a run shows and plays; the frames of the game lie between the title screen and
+// the end of the game, and four stars are caught, each with its sound.
 std::vector<std::string> Screens(const std::string& best, const std::string& bestAfter,
                                  const std::string& played) {
+  const std::string caught = "se\t{DIR}/catch.wav";
   return {
       "title\tQuorel Ver0.98.2",
       "title\tほしあつめ - Star Catcher",
       "text\t5\t60\t12\tほしあつめ",
       "text\t5\t78\t52\tSTAR CATCHER",
+      "music\tstop midifile ",
+      "music\tclose midifile",
+      "music\topen \"{DIR}/bgm.mid\" type sequencer alias midifile",
+      "music\tplay midifile from 0",
       "text\t0\t70\t140\t星をあつめて、岩をよけよう！",
       "text\t0\t70\t160\tCatch the stars, dodge the rocks.",
       "text\t0\t70\t190\t← → : うごく (move)    Esc : おわる (quit)",
       "text\t0\t70\t220\tハイスコア Best: " + best,
       "text\t0\t70\t250\tキーを押すとスタート - press a key to play",
+      caught,
+      caught,
+      caught,
+      caught,
       "text\t0\t130\t110\tGAME OVER",
       "text\t0\t150\t150\tおしまい",
       "text\t0\t40\t30\tけっか - RESULT",
@@ -69,6 +82,8 @@ std::vector<std::string> Screens(const std::string& best, const std::string& bes
       "text\t0\t60\t130\tあそんだ回数 Games played: " + played,
       "DATE",
       "text\t0\t60\t200\tまたね！ See you!",
+      "music\tstop midifile ",
+      "music\tclose midifile",
   };
 }
 
