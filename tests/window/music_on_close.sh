@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Under Xvfb: after the script has ended the music's repeat timer still ticks, and
+# closing the window stops and closes the music before the program ends.
+# Usage: music_on_close.sh QUOREL_BIN SOURCE_DIR
+set -euo pipefail
+bin=$1
+src=$2
+send_close=$(dirname "$bin")/send_close
+source "$(dirname "$0")/xvfb.bash"
+start_xvfb 87
+
+sed 's/$/\r/' "$src/tests/window/music_on_close.qrs" >"$work/music.qrs"
+cd "$work"
+"$bin" --transcript "$work/transcript" "$work/music.qrs" 2>"$work/stderr" &
+quorel_pid=$!
+
+wait_for_transcript '	waiting$'
+wait_for_transcript '^music	status midifile mode$'
+window=$(find_window "quorel music test")
+"$send_close" "$window"
+status=0
+for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
+kill -0 "$quorel_pid" 2>/dev/null && fail "quorel still runs 5 s after its window was closed"
+wait "$quorel_pid" || status=$?
+quorel_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after the window was closed"
+expected=$(printf 'music\tstop midifile \nmusic\tclose midifile')
+[ "$(tail -n 2 "$work/transcript")" = "$expected" ] || fail "the music was not stopped and closed at the end"
+echo "the timer ticked after the script's end; closing the window stopped the music"
