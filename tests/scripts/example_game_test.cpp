@@ -140,6 +140,15 @@ TEST(SmallExamples, RunToTheirEnd) {
         "text\t0\t0\t0\tnotes.txt written: quorel, 3.14159, 42",
         "text\t0\t0\t17\tread back: quorel / 3.14159 / 42",
         "text\t0\t0\t34\tnumbers stay numbers: 3.14159 + 42 =45.14159"}},
+      {"keys",
+       {"title\tQuorel Ver0.98.2", "title\tkeys and mouse - quorel example",
+        "text\t0\t10\t8\tPress keys, move the mouse over the box. Esc ends.",
+        "text\t0\t10\t40\tkey 0  shift 0  mouse 0,0  in box 0", "text\t0\t0\t57\tbye"}},
+      {"dialogs",
+       {"title\tQuorel Ver0.98.2", "title\tdialogs - quorel example",
+        "input\tお名前は？ (your name)\tguest", "box\t64\tdialogs\tこんにちは、guest さん！",
+        "box\t36\tdialogs\tもう一つ質問してもいいですか？ (One more question?)",
+        "input\t好きな数は？ (a number you like)\t7", "text\t0\t0\t0\t2倍すると (twice): 14"}},
   };
   for (const SmallExample& example : examples) {
     SCOPED_TRACE(example.folder);
