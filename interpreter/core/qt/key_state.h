@@ -17,6 +17,8 @@ class KeyStates {
   // From the window's events: the X keycode (0 when unknown) and the keysym.
   void KeyEvent(uint32_t keycode, uint32_t keysym, bool down);
   void ButtonEvent(Qt::MouseButton button, bool down);
+  // The window lost the keyboard: it hears no more releases.
+  void ReleaseAll() { held_.fill(false); }
 
   uint16_t Query(int key);
 

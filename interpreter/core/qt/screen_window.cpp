@@ -50,4 +50,9 @@ void ScreenWindow::keyReleaseEvent(QKeyEvent* event) {
   keys.KeyEvent(event->nativeScanCode(), event->nativeVirtualKey(), false);
 }
 
+void ScreenWindow::focusOutEvent(QFocusEvent* event) {
+  keys.ReleaseAll();
+  QWidget::focusOutEvent(event);
+}
+
 }  // namespace quorel
