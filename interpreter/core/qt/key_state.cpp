@@ -18,7 +18,6 @@ Display* X11Display() {
   return x11 ? x11->display() : nullptr;
 }
 
-
 }  // namespace
 
 KeyStates::KeyStates() {
