@@ -1,9 +1,12 @@
-// The programs' command lines: usage errors, --help and --version, the start script,
+// The programs' command lines: usage errors, --help and --version, the start script and
+// the open dialog that replaces it (also after a script file went missing),
 // and a desktop that cannot be reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 
 #include "harness.h"
 
@@ -171,30 +174,40 @@ TEST_F(StartDialog, AChosenFileThatIsMissingAsksAgain) {
 }
 
 TEST_F(StartDialog, ALinkToAMissingFileAsksForAScriptAndStartsItAfresh) {
-  // Before the link: $@stat, the caption, the font of page 0 and a picture on page 1 are
-  // set, a variable is declared, the print position moved and a data file opened.
+  // Before the link: $@stat, the caption, the font of page 0, a picture on page 1 and the
+  // music are set, a variable is declared, the print position moved, a data file written.
   WriteScript("main.qrs",
               "/dialog \"d\",0,\"t\"\n/title \"kept\"\n/font \"ＭＳ ゴシック\",24,0\n/screen 1,10,10\n"
-              "/color 255,0,0\n/boxf 1,0,0,10,10\n$v=5\n/msg \"before\"\n/open \"data.txt\",1\n"
+              "/color 255,0,0\n/boxf 1,0,0,10,10\n/music \"tune.mid\",1\n$v=5\n/msg \"before\"\n"
+              "/open \"data.txt\",1\n$w=\"kept\"\n/write $w\n"
               "/gosub sub\n*sub\n/link $@form+\"missing.qrs\"\n/msg \"not run\"\n");
   WriteScript("second.qrs",
               "/msg \"stat=\"+$@stat+\" v=[\"+$v+\"]\"\n/point 1,5,5\n/msg \"r=\"+$@rval\n/ret\n");
   auto r = RunApp({"ok", "file:" + (dir_ / "second.qrs").string()}, "main.qrs");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   auto lines = Transcript();
-  ASSERT_EQ(lines.size(), 8u) << harness::ReplaceAll(harness::ReadFile(dir_ / "t"), "\t", " ");
-  EXPECT_EQ(lines[1], "box\t0\tt\td");
-  EXPECT_EQ(lines[2], "title\tkept");
-  EXPECT_EQ(lines[3].rfind("text\t0\t0\t0\tbefore", 0), 0u) << lines[3];
-  EXPECT_EQ(lines[4], DialogLine());
+  std::string shown = harness::ReplaceAll(harness::ReadFile(dir_ / "t"), "\t", " ");
+  auto dialog = std::find(lines.begin(), lines.end(), DialogLine());
+  ASSERT_LE(lines.end() - dialog, 4) << shown;
+  ASSERT_GE(lines.end() - dialog, 4) << shown;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "title\tkept"), 1) << shown;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "box\t0\tt\td"), 1) << shown;
+  // The music played on: nothing stopped it before the new script ran.
+  auto play = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.rfind("music\tplay", 0) == 0; });
+  ASSERT_LT(play, dialog) << shown;
+  for (auto l = play; l != lines.end(); ++l) EXPECT_NE(l->rfind("music\tstop", 0), 0u) << *l;
   // Page 0 was cleared (printing starts at the top again) but keeps its bigger font.
-  EXPECT_EQ(lines[5], "text\t0\t0\t0\tstat=1 v=[0]");
-  EXPECT_EQ(lines[6].rfind("text\t0\t0\t", 0), 0u) << lines[6];
-  EXPECT_NE(lines[6].rfind("\t17\t", 0), 0u);
-  EXPECT_EQ(lines[6].substr(lines[6].rfind('\t')), "\tr=255");
+  EXPECT_EQ(dialog[1], "text\t0\t0\t0\tstat=1 v=[0]");
+  std::vector<std::string> fields;
+  std::stringstream second(dialog[2]);
+  for (std::string f; std::getline(second, f, '\t');) fields.push_back(f);
+  ASSERT_EQ(fields.size(), 5u) << dialog[2];
+  EXPECT_GT(std::stoi(fields[3]), 17) << dialog[2];
+  EXPECT_EQ(fields[4], "r=255");
   // The subroutine stack was emptied with the rest of the run state.
-  EXPECT_NE(lines[7].find("/ret"), std::string::npos) << lines[7];
-  EXPECT_TRUE(fs::exists(dir_ / "data.txt"));
+  EXPECT_NE(dialog[3].find("/ret"), std::string::npos) << dialog[3];
+  EXPECT_EQ(harness::ReadFile(dir_ / "data.txt"), "kept\r\n");
 }
 
 TEST_F(StartDialog, ALinkToAMissingFileCancelledEndsWithoutAMessage) {

@@ -6,12 +6,26 @@ set -euo pipefail
 encoder=$(dirname "$1")/qrs2qrx
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 95
+# The socket shows before the server takes clients: wait until it answers.
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 printf '/msg "hi"\r\n' >"$work/game.qrs"
 # In a sanitizer build: the desktop's message bus library keeps a buffer to the end.
 printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
 cd "$work"
+
+# A file dialog can take seconds to show on a busy machine: find_window with more patience.
+find_dialog() {
+  local id
+  for _ in $(seq 400); do
+    id=$(xdotool search --name "$1" | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$quorel_pid" 2>/dev/null || fail "the program ended before showing $1"
+    sleep 0.05
+  done
+  fail "no window named $1"
+}
 
 # Waits for the encoder to end; its exit status goes to $status.
 wait_for_encoder() {
@@ -24,11 +38,11 @@ wait_for_encoder() {
 
 "$encoder" 2>"$work/stderr" &
 quorel_pid=$!
-dialog=$(find_window "ファイルを開く")
+dialog=$(find_dialog "ファイルを開く")
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "$work/game.qrs"
 xdotool key Return
-box=$(find_window "Qrs2Qrx 暗号化完了")
+box=$(find_dialog "Qrs2Qrx 暗号化完了")
 [ "$(stat -c %s "$work/game.qrx")" -eq $(($(stat -c %s "$work/game.qrs") + 9)) ] || fail "game.qrx is not the enciphered game.qrs"
 xdotool windowfocus --sync "$box"
 xdotool key Return
@@ -38,7 +52,7 @@ wait_for_encoder
 rm "$work/game.qrx"
 "$encoder" 2>"$work/stderr" &
 quorel_pid=$!
-dialog=$(find_window "ファイルを開く")
+dialog=$(find_dialog "ファイルを開く")
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 wait_for_encoder
