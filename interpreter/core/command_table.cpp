@@ -35,8 +35,4 @@ static_assert(sizeof kTable / sizeof kTable[0] == 63);
 
 std::span<const CommandEntry> CommandTable() { return kTable; }
 
-void NotBuilt(Interp& in) {
-  ThrowFault(kFaultNotBuilt, Text(in.currentCommand) + u" という命令はまだ作られていません。");
-}
-
 }  // namespace quorel

@@ -38,9 +38,6 @@ QUOREL_HANDLER(CmdVer);
 // Sound.
 QUOREL_HANDLER(CmdMusic); QUOREL_HANDLER(CmdSe);
 
-// Ends the run with the run-time error box for a command that is not built yet.
-[[noreturn]] void NotBuilt(Interp& in);
-
 // The table of all 63 command words, in the order of comparison.
 std::span<const CommandEntry> CommandTable();
 

@@ -17,7 +17,6 @@ enum FaultNumber {
   kFaultPermissionDenied = 70,
   kFaultFileIo = 75,
   kFaultPlatform = 480,
-  kFaultNotBuilt = 445,
 };
 
 // A failure found by an underlying operation rather than by a script check.
