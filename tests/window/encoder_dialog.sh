@@ -27,6 +27,26 @@ find_dialog() {
   fail "no window named $1"
 }
 
+# Starts the encoder without a path. Right after Xvfb starts, Qt's first connection can
+# still be refused now and then, and the encoder then says "no script given": start it
+# again, at most three times.
+start_encoder() {
+  for _ in 1 2 3; do
+    "$encoder" 2>"$work/stderr" &
+    quorel_pid=$!
+    for _ in $(seq 40); do
+      kill -0 "$quorel_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -0 "$quorel_pid" 2>/dev/null && return 0
+    grep -q "no script given" "$work/stderr" || return 0
+    wait "$quorel_pid" 2>/dev/null || true
+    quorel_pid=
+    sleep 0.5
+  done
+  fail "qrs2qrx could not reach the display: $(cat "$work/stderr")"
+}
+
 # Waits for the encoder to end; its exit status goes to $status.
 wait_for_encoder() {
   for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
@@ -36,8 +56,7 @@ wait_for_encoder() {
   quorel_pid=
 }
 
-"$encoder" 2>"$work/stderr" &
-quorel_pid=$!
+start_encoder
 dialog=$(find_dialog "ファイルを開く")
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "$work/game.qrs"
@@ -50,8 +69,7 @@ wait_for_encoder
 [ "$status" -eq 0 ] || fail "exit status $status after encoding"
 
 rm "$work/game.qrx"
-"$encoder" 2>"$work/stderr" &
-quorel_pid=$!
+start_encoder
 dialog=$(find_dialog "ファイルを開く")
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
