@@ -18,19 +18,7 @@ cd "$work"
 "$bin" --transcript "$work/transcript" "$work/dialogs.qrs" 2>"$work/stderr" &
 quorel_pid=$!
 
-# A box or dialog can take seconds to show on a busy machine: find_window with more patience.
-find_dialog() {
-  local id
-  for _ in $(seq 400); do
-    id=$(xdotool search --name "$1" | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$quorel_pid" 2>/dev/null || fail "the program ended before showing $1"
-    sleep 0.05
-  done
-  fail "no window named $1"
-}
-
-box=$(find_dialog "^confirm$")
+box=$(find_window "^confirm$")
 xdotool windowfocus --sync "$box"
 xdotool key Escape
 "$send_close" "$box"
@@ -40,18 +28,18 @@ xdotool search --name "^confirm$" >/dev/null || fail "the Yes/No box is gone"
 xdotool key n
 wait_for_transcript '	yes/no 7$'
 
-box=$(find_dialog "^note$")
+box=$(find_window "^note$")
 "$send_close" "$box"
 wait_for_transcript '	ok 1$'
 
-box=$(find_dialog "^入力$")
+box=$(find_window "^入力$")
 xdotool windowfocus --sync "$box"
 xdotool key ctrl+a
 xdotool type --delay 20 "abc"
 xdotool key Return
 wait_for_transcript '	input \[abc\]$'
 
-box=$(find_dialog "^ファイルを開く$")
+box=$(find_window "^ファイルを開く$")
 xdotool windowfocus --sync "$box"
 xdotool type --delay 20 "$work/pick.txt"
 xdotool key Return

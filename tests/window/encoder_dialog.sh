@@ -15,18 +15,6 @@ printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
 cd "$work"
 
-# A file dialog can take seconds to show on a busy machine: find_window with more patience.
-find_dialog() {
-  local id
-  for _ in $(seq 400); do
-    id=$(xdotool search --name "$1" | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$quorel_pid" 2>/dev/null || fail "the program ended before showing $1"
-    sleep 0.05
-  done
-  fail "no window named $1"
-}
-
 # Starts the encoder without a path. Right after Xvfb starts, Qt's first connection can
 # still be refused now and then, and the encoder then says "no script given": start it
 # again, at most three times.
@@ -57,11 +45,11 @@ wait_for_encoder() {
 }
 
 start_encoder
-dialog=$(find_dialog "ファイルを開く")
+dialog=$(find_window "ファイルを開く")
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "$work/game.qrs"
 xdotool key Return
-box=$(find_dialog "Qrs2Qrx 暗号化完了")
+box=$(find_window "Qrs2Qrx 暗号化完了")
 [ "$(stat -c %s "$work/game.qrx")" -eq $(($(stat -c %s "$work/game.qrs") + 9)) ] || fail "game.qrx is not the enciphered game.qrs"
 xdotool windowfocus --sync "$box"
 xdotool key Return
@@ -70,7 +58,7 @@ wait_for_encoder
 
 rm "$work/game.qrx"
 start_encoder
-dialog=$(find_dialog "ファイルを開く")
+dialog=$(find_window "ファイルを開く")
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 wait_for_encoder

@@ -45,12 +45,16 @@ wait_for_transcript() {
   fail "the transcript never showed $1"
 }
 
-# Prints the id of the window whose name matches $1, waiting for it to appear.
+# Prints the id of the window whose name matches $1, waiting for it to appear: a box or
+# a file dialog can take seconds to show on a busy machine.
 find_window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     id=$(xdotool search --name "$1" | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    if [ -n "$quorel_pid" ] && ! kill -0 "$quorel_pid" 2>/dev/null; then
+      fail "the program ended before showing $1"
+    fi
     sleep 0.05
   done
   fail "no window named $1"
