@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config libgtest-dev
+  build-essential cmake pkg-config ccache libgtest-dev
   qt6-base-dev libqt6opengl6-dev libx11-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-mixer-dev libfluidsynth-dev fluid-soundfont-gm
