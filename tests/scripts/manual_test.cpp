@@ -212,10 +212,10 @@ std::vector<std::string> CommandWords() {
   return words;
 }
 
-// The command words that start a statement of a script: at a line start or behind ":".
+// The command words that start a statement of a script: at a line start, behind ":" or "{".
 std::set<std::string> WordsUsed(const std::string& script) {
   std::set<std::string> used;
-  std::regex statement("(^|\n|:)[ \t]*(/[A-Za-z]+)");
+  std::regex statement("(^|[\n:{])[ \t]*(/[A-Za-z]+)");
   for (auto it = std::sregex_iterator(script.begin(), script.end(), statement); it != std::sregex_iterator(); ++it) {
     std::string w = (*it)[2];
     for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
