@@ -4,10 +4,11 @@
 // and the directives of a fixture's .expect file (an `exit N` line, default 0).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "fixture.h"
 #include "harness.h"
