@@ -109,6 +109,22 @@ TEST_F(AuthoringTools, CheckFollowsConstantLinksOnce) {
             "{DIR}/sub/b.qrs:2: error: /nope という命令は存在しません。 [/nope]\n");
 }
 
+// The examples use most commands with all their arguments: a wrong count of arguments
+// for a command would show here as a false problem.
+TEST_F(AuthoringTools, CheckFindsNoProblemInTheExamples) {
+  const fs::path examples = fs::path(FIXTURE_DIR).parent_path().parent_path() / "examples";
+  for (const char* example : {"hello", "drawing", "sprites", "datafile", "keys", "dialogs"}) {
+    fs::copy_file(examples / example / "start.qrs", dir_ / (std::string(example) + ".qrs"));
+    auto r = Quorel({"--check", std::string(example) + ".qrs"});
+    EXPECT_EQ(r.exitCode, 0) << example;
+    EXPECT_EQ(r.err, "") << example;
+  }
+  const fs::path game = fs::path(QUOREL_BIN).parent_path() / "start.qrx";
+  auto r = Quorel({"--check", game.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+}
+
 TEST_F(AuthoringTools, CheckRunsNothing) {
   WriteScript("w.qrs", "/open \"data.txt\",1\n/write \"x\"\n/close\n/msg \"hi\"\n");
   auto r = Quorel({"--check", "w.qrs"});
