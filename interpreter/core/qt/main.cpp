@@ -35,6 +35,7 @@ const char kUsage[] =
     "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [SCRIPT]\n"
     "       quorel --check SCRIPT\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
+    "A plain script that starts with the UTF-8 byte-order mark is read as UTF-8.\n"
     "  --headless         no window; message boxes go to standard error\n"
     "  --answers FILE     answers for dialogs, one per line (ok, yes, no, cancel,\n"
     "                     text:STRING, file:PATH)\n"
