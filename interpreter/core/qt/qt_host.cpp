@@ -84,6 +84,8 @@ int QtHost::HeadlessBox(int style, const Text& title, const Text& text, bool ans
   return first;
 }
 
+void QtHost::WriteErrorLine(const Text& line) { std::cerr << cp932::toUtf8(line) << std::endl; }
+
 int QtHost::MessageBox(int style, const Text& title, const Text& text, bool answerable) {
   if (headless_) return HeadlessBox(style, title, text, answerable);
   ChoiceBox box(window_.get(), (style & kBoxYesNo) != 0);

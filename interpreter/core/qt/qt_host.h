@@ -27,6 +27,7 @@ class QtHost : public Host, public PageView {
   // Host
   void SetCaption(const Text& caption) override;
   int MessageBox(int style, const Text& title, const Text& text, bool answerable) override;
+  void WriteErrorLine(const Text& line) override;
   std::optional<Text> InputBox(const Text& prompt, const Text& initial) override;
   Text FileDialog(bool save, const Text& filter, const Text& folder) override;
   void ProcessEvents() override;
