@@ -1,4 +1,4 @@
-// quorel [--headless] [--answers FILE] [--transcript FILE] [SCRIPT]
+// quorel [--headless] [--answers FILE] [--transcript FILE] [--zoom N] [--fullscreen] [SCRIPT]
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,16 +24,32 @@ struct Options {
   std::string answers;
   std::string transcript;
   std::string script;
+  int zoom = 0;  // 0: chosen from the screen
+  bool fullScreen = false;
 };
 
 const char kUsage[] =
-    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [SCRIPT]\n"
+    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--zoom N] [--fullscreen]\n"
+    "              [SCRIPT]\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
     "  --headless         no window; message boxes go to standard error\n"
     "  --answers FILE     answers for dialogs, one per line (ok, yes, no, cancel,\n"
     "                     text:STRING, file:PATH)\n"
     "  --transcript FILE  write every observable event to FILE\n"
+    "  --zoom N           show every page pixel as an N x N block, N from 1 to 8; without\n"
+    "                     it, the largest N whose window fits into three quarters of\n"
+    "                     the screen's free area. Ctrl+plus and Ctrl+minus change it\n"
+    "  --fullscreen       start fullscreen: the page centred on black at the largest\n"
+    "                     whole scale. Alt+Enter or F11 switches fullscreen on and off\n"
+    "  Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
+    "  B and Back Escape, X Space, Y the Z key.\n"
     "  --help, --version\n";
+
+// The value of --zoom, or -1 when it is not a whole number from 1 to 8.
+int ZoomOption(const std::string& value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '8') return -1;
+  return value[0] - '0';
+}
 
 // Returns -1 when the options are good, else the exit status to end with.
 int ParseOptions(int argc, char** argv, Options& o) {
@@ -62,6 +78,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       (a == "--answers" ? o.answers : o.transcript) = argv[++i];
+    } else if (a == "--fullscreen") {
+      o.fullScreen = true;
+    } else if (a == "--zoom") {
+      o.zoom = i + 1 < argc ? ZoomOption(argv[++i]) : -1;
+      if (o.zoom < 0) {
+        std::cerr << "quorel: --zoom needs a whole number from 1 to 8\n" << kUsage;
+        return 2;
+      }
     } else {
       std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -122,7 +146,7 @@ int main(int argc, char** argv) {
 
   PreparePageZero(pages);
   pages.SetView(&host);
-  if (!options.headless) host.Show();
+  if (!options.headless) host.Show(options.zoom, options.fullScreen);
 
   quorel::Text script;
   if (!options.script.empty())

@@ -19,7 +19,8 @@ class QtHost : public Host, public PageView {
   ~QtHost() override;
 
   ScreenWindow& Window() { return *window_; }
-  void Show();
+  // Shows the window at a zoom of 1 to 8, or 0 for the automatic choice.
+  void Show(int zoom, bool fullScreen);
   // Starts or stops the music's one-second repeat timer.
   void SetMusicTimer(bool on);
   std::function<void()> onMusicTimer;
