@@ -58,6 +58,7 @@ void QtHost::Show(int zoom, bool fullScreen) {
   if (zoom == 0)
     zoom = screen ? AutomaticZoom(pages_.Image(0).size(), screen->availableGeometry().size()) : 1;
   window_->SetZoom(zoom);
+  pads_ = std::make_unique<Gamepads>();
   if (fullScreen) window_->SetFullScreen(true);
   else window_->show();
   // The script's first refresh must reach the screen: wait until the window is shown.
@@ -159,7 +160,10 @@ uint32_t QtHost::TickCount() {
   return static_cast<uint32_t>(ms);
 }
 
-uint16_t QtHost::KeyState(int key) { return window_->keys.Query(key); }
+uint16_t QtHost::KeyState(int key) {
+  if (pads_) pads_->Poll(window_->keys);
+  return window_->keys.Query(key);
+}
 
 void QtHost::RepaintNow(const QRect& area) {
   if (window_->isVisible()) window_->repaint(window_->WindowAreaOf(area));

@@ -8,6 +8,7 @@
 
 #include "answers.h"
 #include "core/host.h"
+#include "gamepads.h"
 #include "graphics/pages.h"
 #include "screen_window.h"
 
@@ -51,6 +52,7 @@ class QtHost : public Host, public PageView {
   QEventLoop* waiting_ = nullptr;
   bool closed_ = false;
   QTimer musicTimer_;
+  std::unique_ptr<Gamepads> pads_;  // with a window only
 };
 
 }  // namespace quorel
