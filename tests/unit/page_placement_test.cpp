@@ -25,7 +25,9 @@ TEST(PagePlacement, AutomaticZoomFitsThreeQuartersOfTheScreen) {
 
 TEST(PagePlacement, WindowedScaleStopsBeforeAHugeWindow) {
   EXPECT_EQ(WindowedScale(3, {400, 300}), 3);
-  EXPECT_EQ(WindowedScale(8, {4096, 100}), 4);
+  EXPECT_EQ(WindowedScale(8, {1024, 768}), 8);
+  EXPECT_EQ(WindowedScale(8, {2048, 100}), 4);
+  EXPECT_EQ(WindowedScale(8, {4097, 100}), 1);
   EXPECT_EQ(WindowedScale(8, {100, 32767}), 1);
   EXPECT_EQ(WindowedScale(0, {400, 300}), 1);
 }

@@ -35,9 +35,18 @@ wait_for_geometry() {
 # The number of pixels in which two images differ.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
-# Waits for the report of the pointer at the page pixel $1 (x,y) with key $2 and
-# rectangle answer $3.
-expect_report() { wait_for_transcript "	at $1 key $2 in $3\$"; }
+# Waits for a report, after the one expected last, of the pointer at the page pixel
+# $1 (x,y) with key $2 and rectangle answer $3.
+seen=0
+expect_report() {
+  local at
+  for _ in $(seq 500); do
+    at=$(tail -n +$((seen + 1)) "$work/transcript" | grep -n -m1 "	at $1 key $2 in $3\$" | cut -d: -f1 || true)
+    [ -n "$at" ] && { seen=$((seen + at)); return 0; }
+    sleep 0.02
+  done
+  fail "no new report of the pointer at $1 with key $2 and rectangle $3"
+}
 
 start --zoom 1
 [ "$(geometry)" = 400x300 ] || fail "--zoom 1 should keep the window 400x300, is $(geometry)"
@@ -93,7 +102,7 @@ wait_for_geometry 1200x900
 # F11 is seen by the script while it switches.
 xdotool keydown F11
 wait_for_geometry 1920x1080
-wait_for_transcript '	at 399,299 key 122 in 0$'
+expect_report 399,299 122 0
 xdotool keyup F11
 xdotool key F11
 wait_for_geometry 1200x900
@@ -108,5 +117,19 @@ xdotool key s
 wait_for_transcript '	resized$'
 wait_for_geometry 640x400
 xdotool mousemove --window "$window" 101 121
-wait_for_transcript '	at 50,60 key 0 in 1$'
+expect_report 50,60 0 1
+
+# Fullscreen with the 320x200 page: scale 5, centred at (160, 40).
+xdotool key F11
+wait_for_geometry 1920x1080
+sleep 0.3
+import -window root "$work/full2.png"
+"$convert" "$work/full2.png" -crop 1600x1000+160+40 +repage "$work/full2_page.png"
+"$convert" "$work/one.png" -crop 320x200+0+0 +repage -sample 500% "$work/one_cut.png"
+[ "$(differ "$work/full2_page.png" "$work/one_cut.png")" = 0 ] ||
+  fail "the 320x200 page is not shown at scale 5 in the middle of the screen"
+xdotool mousemove --window "$window" 160 40
+expect_report 0,0 0 0
+xdotool mousemove --window "$window" 412 342
+expect_report 50,60 0 1
 echo "zoom, fullscreen and the pointer in page pixels as expected"

@@ -11,8 +11,9 @@ namespace quorel {
 
 constexpr int kMinZoom = 1;
 constexpr int kMaxZoom = 8;
-// No side of the window grows past this by zooming; a larger page is shown at zoom 1.
-constexpr int kMaxZoomedSide = 16384;
+// No side of the window grows past this by zooming (an 8K screen is 7680 wide): the
+// window's own image stays within the size of the largest page.
+constexpr int kMaxZoomedSide = 8192;
 
 struct PagePlacement {
   int scale = 1;
