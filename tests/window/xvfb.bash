@@ -1,6 +1,6 @@
 # Shared by the window tests (sourced, not run): a work folder, an Xvfb of their own,
 # cleanup on exit, and fail(). Call start_xvfb FIRST_DISPLAY; set quorel_pid when
-# quorel is started so that cleanup ends it.
+# quorel is started so that cleanup ends it. KEEP_WORK=1 keeps the work folder.
 convert=/usr/bin/convert
 work=$(mktemp -d)
 xvfb_pid=
@@ -11,7 +11,7 @@ cleanup() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
+  if [ -n "${KEEP_WORK:-}" ]; then echo "work folder kept: $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
