@@ -41,9 +41,9 @@ const char kUsage[] =
     "                     the screen's free area. Ctrl+plus and Ctrl+minus change it\n"
     "  --fullscreen       start fullscreen: the page centred on black at the largest\n"
     "                     whole scale. Alt+Enter or F11 switches fullscreen on and off\n"
-    "  Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
-    "  B and Back Escape, X Space, Y the Z key.\n"
-    "  --help, --version\n";
+    "  --help, --version\n"
+    "Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
+    "B and Back Escape, X Space, Y the Z key.\n";
 
 // The value of --zoom, or -1 when it is not a whole number from 1 to 8.
 int ZoomOption(const std::string& value) {
@@ -81,11 +81,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--fullscreen") {
       o.fullScreen = true;
     } else if (a == "--zoom") {
-      o.zoom = i + 1 < argc ? ZoomOption(argv[++i]) : -1;
-      if (o.zoom < 0) {
-        std::cerr << "quorel: --zoom needs a whole number from 1 to 8\n" << kUsage;
+      if (i + 1 == argc || (o.zoom = ZoomOption(argv[i + 1])) < 0) {
+        std::cerr << "quorel: --zoom needs a whole number from 1 to 8"
+                  << (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "") << "\n" << kUsage;
         return 2;
       }
+      ++i;
     } else {
       std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
       return 2;
