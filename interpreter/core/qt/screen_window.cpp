@@ -103,8 +103,11 @@ void ScreenWindow::HandleWindowKeys(QKeyEvent* event) {
   if (key == Qt::Key_F11 || (enter && mods == Qt::AltModifier)) {
     SetFullScreen(!fullScreen_);
   } else if (!fullScreen_ && (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
-    if (key == Qt::Key_Plus || key == Qt::Key_Equal) SetZoom(zoom_ + 1);
-    if (key == Qt::Key_Minus) SetZoom(zoom_ - 1);
+    // Steps from the zoom shown, which a large page may hold below the one asked for.
+    int shown = WindowedScale(zoom_, PageSize());
+    bool larger = key == Qt::Key_Plus || key == Qt::Key_Equal;
+    if (larger && shown < WindowedScale(kMaxZoom, PageSize())) SetZoom(shown + 1);
+    if (key == Qt::Key_Minus) SetZoom(shown - 1);
   }
 }
 
