@@ -28,12 +28,24 @@ position() { xdotool getwindowgeometry "$window" | sed -n 's/.*Position: \([0-9]
 
 # Waits until the window has the size $1.
 wait_for_geometry() {
-  for _ in $(seq 200); do [ "$(geometry)" = "$1" ] && return 0; sleep 0.02; done
+  for _ in $(seq 500); do [ "$(geometry)" = "$1" ] && return 0; sleep 0.02; done
   fail "the window should be $1, is $(geometry)"
 }
 
 # The number of pixels in which two images differ.
 differ() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Takes screenshots of the screen until its area $2 (WxH+X+Y) is the image $3, for a
+# few seconds after a change of size, and keeps the last as $1.png.
+shoot_screen_until() {
+  for _ in $(seq 50); do
+    import -window root "$work/$1.png"
+    "$convert" "$work/$1.png" -crop "$2" +repage "$work/$1_page.png"
+    [ "$(differ "$work/$1_page.png" "$3")" = 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # Waits for a report, after the one expected last, of the pointer at the page pixel
 # $1 (x,y) with key $2 and rectangle answer $3.
@@ -57,8 +69,12 @@ for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sle
 
 start --zoom 3
 [ "$(geometry)" = 1200x900 ] || fail "--zoom 3 should make the window 1200x900, is $(geometry)"
-import -window "$window" "$work/three.png"
 "$convert" "$work/one.png" -sample 300% "$work/one_blown.png"
+for _ in $(seq 30); do
+  import -window "$window" "$work/three.png"
+  [ "$(differ "$work/three.png" "$work/one_blown.png")" = 0 ] && break
+  sleep 0.1
+done
 [ "$(differ "$work/three.png" "$work/one_blown.png")" = 0 ] ||
   fail "zoom 3 is not the zoom 1 picture in 3x3 blocks"
 
@@ -76,10 +92,7 @@ for _ in $(seq 100); do [ "$(position)" = 100,50 ] && break; sleep 0.02; done
 xdotool key alt+Return
 wait_for_geometry 1920x1080
 expect_report 49,60 13 0
-sleep 0.3
-import -window root "$work/full.png"
-"$convert" "$work/full.png" -crop 1200x900+360+90 +repage "$work/full_page.png"
-[ "$(differ "$work/full_page.png" "$work/three.png")" = 0 ] ||
+shoot_screen_until full 1200x900+360+90 "$work/three.png" ||
   fail "the fullscreen page is not the zoom 3 picture at (360, 90)"
 "$convert" "$work/full.png" -fill black -draw "rectangle 360,90 1559,989" "$work/full_border.png"
 [ "$("$convert" "$work/full_border.png" -format %k info:)" = 1 ] || fail "the border is not black"
@@ -122,11 +135,8 @@ expect_report 50,60 0 1
 # Fullscreen with the 320x200 page: scale 5, centred at (160, 40).
 xdotool key F11
 wait_for_geometry 1920x1080
-sleep 0.3
-import -window root "$work/full2.png"
-"$convert" "$work/full2.png" -crop 1600x1000+160+40 +repage "$work/full2_page.png"
 "$convert" "$work/one.png" -crop 320x200+0+0 +repage -sample 500% "$work/one_cut.png"
-[ "$(differ "$work/full2_page.png" "$work/one_cut.png")" = 0 ] ||
+shoot_screen_until full2 1600x1000+160+40 "$work/one_cut.png" ||
   fail "the 320x200 page is not shown at scale 5 in the middle of the screen"
 xdotool mousemove --window "$window" 160 40
 expect_report 0,0 0 0

@@ -29,15 +29,24 @@ start() {
 
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 
-# Fails unless the screenshot $1 is the zoom 1 picture blown up $2 times (as far as
-# the screen shows it).
+# Fails unless a screenshot of the window (or of the screen's area $3) is the zoom 1
+# picture blown up $2 times, as far as the screen shows it; retries for a few seconds.
 expect_blown_up() {
-  local size
-  size=$("$convert" "$work/$1.png" -format %wx%h info:)
-  "$convert" "$work/one.png" -sample "$2" -crop "$size+0+0" +repage "$work/blown.png"
-  local differ
-  differ=$(compare -metric AE "$work/$1.png" "$work/blown.png" null: 2>&1 || true)
-  [ "$differ" = 0 ] || fail "$1 is not the zoom 1 picture at $2: $differ pixels differ"
+  local size differ
+  for _ in $(seq 30); do
+    if [ -n "${3:-}" ]; then
+      import -window root "$work/$1_screen.png"
+      "$convert" "$work/$1_screen.png" -crop "$3" +repage "$work/$1.png"
+    else
+      import -window "$window" "$work/$1.png"
+    fi
+    size=$("$convert" "$work/$1.png" -format %wx%h info:)
+    "$convert" "$work/one.png" -sample "$2" -crop "$size+0+0" +repage "$work/blown.png"
+    differ=$(compare -metric AE "$work/$1.png" "$work/blown.png" null: 2>&1 || true)
+    [ "$differ" = 0 ] && return 0
+    sleep 0.1
+  done
+  fail "$1 is not the zoom 1 picture at $2: $differ pixels differ"
 }
 
 screen 1920x1080
@@ -45,26 +54,21 @@ start --zoom 1
 import -window "$window" "$work/one.png"
 start
 [ "$(geometry)" = 800x600 ] || fail "on 1920x1080 the window should be 800x600, is $(geometry)"
-import -window "$window" "$work/auto.png"
 expect_blown_up auto 200%
 
 QT_SCALE_FACTOR=2 start --zoom 2
 # Larger than the screen: asked for, so allowed.
 [ "$(geometry)" = 1600x1200 ] || fail "zoom 2 at ratio 2 should be 1600x1200 pixels, is $(geometry)"
-import -window "$window" "$work/ratio2.png"
 expect_blown_up ratio2 400%
 xdotool mousemove --window "$window" 202 242
 wait_for_transcript '	at 50,60 key 0 in 1$'
 
 QT_SCALE_FACTOR=2 start --fullscreen
 [ "$(geometry)" = 1920x1080 ] || fail "--fullscreen should cover 1920x1080, is $(geometry)"
-import -window root "$work/full.png"
-"$convert" "$work/full.png" -crop 800x600+560+240 +repage "$work/full_page.png"
-expect_blown_up full_page 200%
+expect_blown_up full_page 200% 800x600+560+240
 
 screen 3840x2160
 start
 [ "$(geometry)" = 2000x1500 ] || fail "on 3840x2160 the window should be 2000x1500, is $(geometry)"
-import -window "$window" "$work/auto4k.png"
 expect_blown_up auto4k 500%
 echo "the automatic zoom and a device pixel ratio of 2 as expected"
