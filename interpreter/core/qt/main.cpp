@@ -1,4 +1,5 @@
-// quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [SCRIPT]
+// quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [--zoom N]
+//        [--fullscreen] [SCRIPT]
 // quorel --check SCRIPT
 #include <QApplication>
 #include <QDir>
@@ -29,10 +30,13 @@ struct Options {
   std::string script;
   bool check = false;
   std::string trace;
+  int zoom = 0;  // 0: chosen from the screen
+  bool fullScreen = false;
 };
 
 const char kUsage[] =
-    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [SCRIPT]\n"
+    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE]\n"
+    "              [--zoom N] [--fullscreen] [SCRIPT]\n"
     "       quorel --check SCRIPT\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
     "A plain script that starts with the UTF-8 byte-order mark is read as UTF-8.\n"
@@ -43,7 +47,20 @@ const char kUsage[] =
     "  --trace FILE       write every statement run, and every value stored, to FILE\n"
     "  --check            report the script's problems without running it\n"
     "                     (FILE:LINE: error|warning: ...; status 1 on an error)\n"
-    "  --help, --version\n";
+    "  --zoom N           show every page pixel as an N x N block, N from 1 to 8; without\n"
+    "                     it, the largest N whose window fits into three quarters of\n"
+    "                     the screen's free area. Ctrl+plus and Ctrl+minus change it\n"
+    "  --fullscreen       start fullscreen: the page centred on black at the largest\n"
+    "                     whole scale. Alt+Enter or F11 switches fullscreen on and off\n"
+    "  --help, --version\n"
+    "Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
+    "B and Back Escape, X Space, Y the Z key.\n";
+
+// The value of --zoom, or -1 when it is not a whole number from 1 to 8.
+int ZoomOption(const std::string& value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '8') return -1;
+  return value[0] - '0';
+}
 
 // Returns -1 when the options are good, else the exit status to end with.
 int ParseOptions(int argc, char** argv, Options& o) {
@@ -74,6 +91,15 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       (a == "--answers" ? o.answers : a == "--trace" ? o.trace : o.transcript) = argv[++i];
+    } else if (a == "--fullscreen") {
+      o.fullScreen = true;
+    } else if (a == "--zoom") {
+      if (i + 1 == argc || (o.zoom = ZoomOption(argv[i + 1])) < 0) {
+        std::cerr << "quorel: --zoom needs a whole number from 1 to 8"
+                  << (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "") << "\n" << kUsage;
+        return 2;
+      }
+      ++i;
     } else {
       std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -164,7 +190,7 @@ int main(int argc, char** argv) {
 
   PreparePageZero(pages);
   pages.SetView(&host);
-  if (!options.headless) host.Show();
+  if (!options.headless) host.Show(options.zoom, options.fullScreen);
 
   quorel::Text script;
   if (!options.script.empty()) {
