@@ -9,8 +9,6 @@ src=$2
 send_close=$(dirname "$bin")/send_close
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 99
-# The socket shows before the server takes clients: wait until it answers.
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 iconv -f UTF-8 -t CP932 "$src/tests/window/dialogs.qrs" | sed 's/$/\r/' >"$work/dialogs.qrs"
 : >"$work/pick.txt"

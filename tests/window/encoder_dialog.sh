@@ -6,8 +6,6 @@ set -euo pipefail
 encoder=$(dirname "$1")/qrs2qrx
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 95
-# The socket shows before the server takes clients: wait until it answers.
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 printf '/msg "hi"\r\n' >"$work/game.qrs"
 # In a sanitizer build: the desktop's message bus library keeps a buffer to the end.
@@ -15,24 +13,10 @@ printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
 cd "$work"
 
-# Starts the encoder without a path. Right after Xvfb starts, Qt's first connection can
-# still be refused now and then, and the encoder then says "no script given": start it
-# again, at most three times.
+# Starts the encoder without a path.
 start_encoder() {
-  for _ in 1 2 3; do
-    "$encoder" 2>"$work/stderr" &
-    quorel_pid=$!
-    for _ in $(seq 40); do
-      kill -0 "$quorel_pid" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill -0 "$quorel_pid" 2>/dev/null && return 0
-    grep -q "no script given" "$work/stderr" || return 0
-    wait "$quorel_pid" 2>/dev/null || true
-    quorel_pid=
-    sleep 0.5
-  done
-  fail "qrs2qrx could not reach the display: $(cat "$work/stderr")"
+  "$encoder" 2>"$work/stderr" &
+  quorel_pid=$!
 }
 
 # Waits for the encoder to end; its exit status goes to $status.

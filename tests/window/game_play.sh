@@ -23,25 +23,26 @@ press() {
   xdotool keyup "$1"
 }
 
-wait_for_transcript 'press a key to play$'
+# The title screen waits two seconds for a key: have the window focused before it shows.
 window=$(find_window 'Star Catcher')
-xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool windowfocus --sync "$window"
+wait_for_transcript 'press a key to play$'
 press space
 wait_for_transcript '^text	4	8	4	SCORE 0$'
 sleep 0.5
 grep -q '^text	4	170	4	DEMO$' "$work/transcript" && fail "the key did not start a game"
 press Escape
 wait_for_transcript '^input	'
-box=$(find_window '入力')
-xdotool windowactivate --sync "$box" 2>/dev/null || true
+box=$(find_window '^入力$')
+xdotool windowfocus --sync "$box"
 xdotool key ctrl+a
 xdotool type --delay 30 ann
 xdotool key Return
 wait_for_transcript '^box	36	ほしあつめ	'
 grep -q '^text	0	60	105	ハイスコア Best: [0-9]*  (ANN)$' "$work/transcript" ||
   fail "the result screen should show the typed name with the new best score"
-question=$(xdotool search --name 'ほしあつめ' | tail -1)
-xdotool windowactivate --sync "$question" 2>/dev/null || true
+question=$(find_window '^ほしあつめ$')
+xdotool windowfocus --sync "$question"
 xdotool key n
 for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
 kill -0 "$quorel_pid" 2>/dev/null && fail "No should end the game"

@@ -28,8 +28,8 @@ expect_pixel() {
 
 wait_for_transcript 'press a key to play$'
 window=$(find_window 'Star Catcher')
-sleep 0.3
-import -window "$window" "$work/title.png"
+# The title screen reaches the window at the script's next wait.
+shoot_when "$window" "$work/title.png" 90 70 141E5A || true
 expect_pixel title 60 24 FFDC50 "the frame of the title picture"
 expect_pixel title 90 70 141E5A "the inside of the title picture"
 expect_pixel title 5 5 0A143C "the top of the sky"

@@ -9,7 +9,6 @@ bin=$1
 src=$2
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 151
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 sed 's/$/\r/' "$src/tests/window/gamepad.qrs" >"$work/pad.qrs"
 : >"$work/pad"

@@ -8,8 +8,6 @@ bin=$1
 src=$2
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 91
-# The socket shows before the server takes clients: wait until it answers.
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 sed 's/$/\r/' "$src/tests/window/keyboard_mouse.qrs" >"$work/input.qrs"
 "$bin" --transcript "$work/transcript" "$work/input.qrs" 2>"$work/stderr" &

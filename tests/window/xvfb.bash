@@ -23,17 +23,31 @@ fail() {
 }
 
 # Starts Xvfb on the first display number from $1 up that no server holds, with a
-# screen of $2 (default 1024x768).
+# screen of $2 (default 1024x768), and returns once it takes clients. A test elsewhere
+# may start a server on the same number at the same moment: the one that loses ends at
+# once, and then tries the next number.
 start_xvfb() {
   local display=$1 size=${2:-1024x768}
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  for _ in $(seq 20); do
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+      display=$((display + 1))
+    done
+    : >"$work/xvfb.ready"
+    # -displayfd: the server writes its number there when it is ready for clients.
+    Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp -noreset -displayfd 3 \
+      3>"$work/xvfb.ready" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 600); do
+      [ -s "$work/xvfb.ready" ] && { export DISPLAY=":$display"; return 0; }
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
     display=$((display + 1))
   done
-  Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-  [ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start on :$display"
-  export DISPLAY=":$display"
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
 
 # Ends quorel and the Xvfb, for a test that starts another.
@@ -56,12 +70,13 @@ wait_for_transcript() {
   fail "the transcript never showed $1"
 }
 
-# Prints the id of the window whose name matches $1, waiting for it to appear: a box or
-# a file dialog can take seconds to show on a busy machine.
+# Prints the id of the window whose name matches $1, waiting for it to be shown (mapped:
+# a window can have its name well before that, and cannot take the focus until then): a
+# box or a file dialog can take seconds to show on a busy machine.
 find_window() {
   local id
   for _ in $(seq 400); do
-    id=$(xdotool search --name "$1" | head -1 || true)
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     if [ -n "$quorel_pid" ] && ! kill -0 "$quorel_pid" 2>/dev/null; then
       fail "the program ended before showing $1"
@@ -69,4 +84,18 @@ find_window() {
     sleep 0.05
   done
   fail "no window named $1"
+}
+
+# Takes screenshots of the window $1 into the file $2 until its pixel at ($3, $4) has the
+# colour $5 (RRGGBB), for a few seconds: what a script draws reaches the window at its
+# next wait, and the X server may show it later still. Returns 1 if it never does.
+shoot_when() {
+  local rgb
+  for _ in $(seq 50); do
+    import -window "$1" "$2"
+    rgb=$("$convert" "$2" -crop "1x1+$3+$4" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1)
+    [ "$rgb" = "#$5" ] && return 0
+    sleep 0.05
+  done
+  return 1
 }

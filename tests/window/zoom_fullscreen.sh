@@ -11,7 +11,6 @@ bin=$1
 src=$2
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 131 1920x1080
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 iconv -f UTF-8 -t CP932 "$src/tests/window/zoom_fullscreen.qrs" | sed 's/$/\r/' >"$work/zoom.qrs"
 
@@ -62,10 +61,10 @@ expect_report() {
 
 start --zoom 1
 [ "$(geometry)" = 400x300 ] || fail "--zoom 1 should keep the window 400x300, is $(geometry)"
-import -window "$window" "$work/one.png"
+# The blue pixel at (50, 60) is the last thing drawn.
+shoot_when "$window" "$work/one.png" 50 60 0000FF || fail "the picture never reached the window"
 stop_xvfb
 start_xvfb 131 1920x1080
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 start --zoom 3
 [ "$(geometry)" = 1200x900 ] || fail "--zoom 3 should make the window 1200x900, is $(geometry)"

@@ -14,7 +14,6 @@ iconv -f UTF-8 -t CP932 "$src/tests/window/zoom_fullscreen.qrs" | sed 's/$/\r/' 
 screen() {
   stop_xvfb
   start_xvfb 141 "$1"
-  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 }
 
 start() {
@@ -51,7 +50,8 @@ expect_blown_up() {
 
 screen 1920x1080
 start --zoom 1
-import -window "$window" "$work/one.png"
+# The blue pixel at (50, 60) is the last thing drawn.
+shoot_when "$window" "$work/one.png" 50 60 0000FF || fail "the picture never reached the window"
 start
 [ "$(geometry)" = 800x600 ] || fail "on 1920x1080 the window should be 800x600, is $(geometry)"
 expect_blown_up auto 200%
