@@ -41,11 +41,17 @@ expect 'left 1 up 0 enter 0 z 0 key 37'
 pad axis leftx 0
 pad press y
 expect 'left 0 up 0 enter 0 z 1 key 90'
-# Start pressed and let go before the script looks: /keyst sees it pressed once.
+# Start pressed and let go before the script looks: the first query of Enter after it
+# sees it pressed, once. That is /keyst's, or /inkey's when the pad was read between the
+# two in the script's round (it is read at any query a millisecond after the last, and a
+# round takes that long on a busy machine); /inkey reaches Enter before any key it could
+# report.
 printf 'release y\npress start\nrelease start\n' >>"$work/pad"
 expect 'left 0 up 0 enter 0 z 0 key 0'
-[ "$(tail -2 "$work/transcript" | head -1)" = "text	0	0	0	left 0 up 0 enter 1 z 0 key 0" ] ||
-  fail "the tap of Start was not seen once"
+tap=$(tail -2 "$work/transcript" | head -1)
+[ "$tap" = "text	0	0	0	left 0 up 0 enter 1 z 0 key 0" ] ||
+  [ "$tap" = "text	0	0	0	left 0 up 0 enter 0 z 0 key 13" ] ||
+  fail "the tap of Start was not seen once: $tap"
 pad press dpleft
 expect 'left 1 up 0 enter 0 z 0 key 37'
 pad detach
