@@ -1,4 +1,5 @@
 // quorel [--headless] [--answers FILE] [--transcript FILE] [SCRIPT]
+// quorel --unpack ARCHIVE [FOLDER]
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "qt_host.h"
 #include "sound/music.h"
 #include "sound/sound.h"
+#include "unpack/unpack.h"
 
 namespace {
 
@@ -33,6 +35,10 @@ const char kUsage[] =
     "  --answers FILE     answers for dialogs, one per line (ok, yes, no, cancel,\n"
     "                     text:STRING, file:PATH)\n"
     "  --transcript FILE  write every observable event to FILE\n"
+    "  --unpack ARCHIVE [FOLDER]\n"
+    "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
+    "                     into FOLDER (default: beside it, named after it) and\n"
+    "                     print the start script to run\n"
     "  --help, --version\n";
 
 // Returns -1 when the options are good, else the exit status to end with.
@@ -82,6 +88,8 @@ void PreparePageZero(quorel::Pages& pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--unpack")
+    return unpack::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   Options options;
   int early = ParseOptions(argc, argv, options);
   if (early >= 0) return early;
