@@ -13,6 +13,7 @@ namespace paths {
 namespace {
 
 constexpr size_t kMaxCachedFolders = 256;
+constexpr size_t kMaxCachedNames = 4096;
 
 // The cache key of a folder: "." for the current one, no trailing "/".
 std::string Key(const std::string& folder) {
@@ -176,10 +177,27 @@ std::u16string FoldCase(std::u16string_view text) {
   return out;
 }
 
-void Resolver::SetStartFolder(std::string folder) { startFolder_ = std::move(folder); }
+void Resolver::SetStartFolder(std::string folder) {
+  startFolder_ = std::move(folder);
+  found_.clear();
+}
 
 Resolver::Found Resolver::ForReading(std::u16string_view name) {
   if (name.find(u'\0') != std::u16string_view::npos) return {"", false};
+  std::u16string key(name);
+  if (auto it = found_.find(key); it != found_.end()) {
+    if (Exists(it->second)) return {it->second, true};
+    found_.erase(it);
+  }
+  Found found = Look(name);
+  if (found.found) {
+    if (found_.size() >= kMaxCachedNames) found_.clear();
+    found_.emplace(std::move(key), found.host);
+  }
+  return found;
+}
+
+Resolver::Found Resolver::Look(std::u16string_view name) {
   std::string literal = HostBytes(WithSlashes(name));
   Name split = Split(name);
   if (Exists(literal)) return {literal, true};
@@ -216,6 +234,7 @@ std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
 }
 
 void Resolver::Created(const std::string& host) {
+  found_.clear();
   size_t slash = host.find_last_of('/', host.size() > 1 ? host.size() - 2 : 0);
   if (slash == std::string::npos) Forget("");
   else Forget(slash == 0 ? "/" : host.substr(0, slash));

@@ -51,6 +51,7 @@ class Resolver {
   // folder cannot be found or the new name cannot be made (it holds ":").
   std::optional<std::string> ForWriting(std::u16string_view name);
   // Tells the cache that the program itself created this entry.
+  // Names are looked up again after it, and after any lookup that misses.
   void Created(const std::string& host);
 
  private:
@@ -60,6 +61,7 @@ class Resolver {
     std::unordered_map<std::u16string, size_t> folded;   // folded text -> first index
   };
 
+  Found Look(std::u16string_view name);
   // Walks the components below `base`; found when every one matched.
   Found Walk(const std::string& base, const std::vector<std::u16string>& parts, bool absolute,
              size_t count);
@@ -69,6 +71,7 @@ class Resolver {
 
   std::string startFolder_;
   std::map<std::string, Listing> listings_;
+  std::unordered_map<std::u16string, std::string> found_;  // names read before -> entries
 };
 
 }  // namespace paths
