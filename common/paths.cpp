@@ -203,9 +203,12 @@ Resolver::Found Resolver::Look(std::u16string_view name) {
   if (Exists(literal)) return {literal, true};
   if (split.parts.empty()) return {literal, false};
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Found here = Walk("", split.parts, split.absolute, split.parts.size());
+    size_t matchedHere = 0, matchedThere = 0;
+    Found here = Walk("", split.parts, split.absolute, split.parts.size(), &matchedHere);
+    // Not found: the name as far as it matched, in the start folder when it matched further there.
     if (!here.found && !split.absolute && !startFolder_.empty())
-      if (Found there = Walk(startFolder_, split.parts, false, split.parts.size()); there.found)
+      if (Found there = Walk(startFolder_, split.parts, false, split.parts.size(), &matchedThere);
+          there.found || matchedThere > matchedHere)
         here = there;
     if (!here.found) return here;
     if (split.trailing) here.host += '/';
@@ -241,9 +244,10 @@ void Resolver::Created(const std::string& host) {
 }
 
 Resolver::Found Resolver::Walk(const std::string& base, const std::vector<std::u16string>& parts,
-                               bool absolute, size_t count) {
+                               bool absolute, size_t count, size_t* matched) {
   std::string folder = absolute ? "/" : base;
   for (size_t i = 0; i < count; ++i) {
+    if (matched) *matched = i;
     const std::u16string& part = parts[i];
     std::optional<std::string> entry;
     if (part == u"." || part == u"..") entry = HostBytes(part);
@@ -254,6 +258,7 @@ Resolver::Found Resolver::Walk(const std::string& base, const std::vector<std::u
     }
     folder = Join(folder, *entry);
   }
+  if (matched) *matched = count;
   return {folder, true};
 }
 

@@ -62,9 +62,10 @@ class Resolver {
   };
 
   Found Look(std::u16string_view name);
-  // Walks the components below `base`; found when every one matched.
+  // Walks the first `count` components below `base`; found when every one matched.
+  // `matched` tells how many did.
   Found Walk(const std::string& base, const std::vector<std::u16string>& parts, bool absolute,
-             size_t count);
+             size_t count, size_t* matched = nullptr);
   std::optional<std::string> Match(const std::string& folder, const std::u16string& part);
   const Listing& ListingOf(const std::string& folder, bool fresh);
   void Forget(const std::string& folder);

@@ -174,7 +174,8 @@ TEST_F(WindowsFolder, APathThatCannotBeMadeFailsAsAMissingFolderAndMakesNoFile) 
 TEST_F(WindowsFolder, AnEncipheredStartScriptBesideTheProgramIsFoundInAnyCase) {
   fs::copy_file(QUOREL_BIN, game_ / "quorel");
   Script(game_ / "START.QRS", "/pload 1,\"DATA\\TITLE.bmp\",0,0\n/msg $@form\n");
-  ASSERT_EQ(harness::Run({QRS2QRX_BIN, "--headless", "START.QRS"}, game_).exitCode, 0);
+  // The encoder finds its script as the interpreter does.
+  ASSERT_EQ(harness::Run({QRS2QRX_BIN, "--headless", "game\\start.qrs"}, dir_).exitCode, 0);
   fs::remove(game_ / "START.QRS");
   ASSERT_TRUE(fs::exists(game_ / "START.qrx"));
   fs::rename(game_ / "START.qrx", game_ / "START.QRX");
