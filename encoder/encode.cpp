@@ -10,6 +10,8 @@
 
 #include "regular_file.h"
 #include "scriptformat.h"
+#include "utf8.h"
+#include "utf8_source.h"
 
 namespace encoder {
 
@@ -69,6 +71,8 @@ std::optional<std::string> EncodeScript(const std::string& source, const std::st
   try {
     std::string plain;
     if (auto failure = ReadAll(source, plain)) return failure;
+    if (utf8::startsWithMark(plain))
+      if (auto failure = Utf8ToCodePage932(source, plain)) return failure;
     return WriteAll(output, scriptformat::encipher(plain, key));
   } catch (const std::bad_alloc&) {
     return source + "を暗号化するメモリが足りません。";

@@ -1,5 +1,6 @@
 // The statement stream, the main loop and the command dispatcher.
 #include "core/run.h"
+#include "core/trace.h"
 #include "language/flow.h"
 
 namespace quorel {
@@ -76,6 +77,7 @@ void RunScript(Interp& in) {
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
     in.currentStatement = &st;
+    if (in.trace) TraceStatement(in, st);
     switch (st.kind) {
       case Statement::kEnd:
         return;
