@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-mixer-dev libfluidsynth-dev fluid-soundfont-gm
   xvfb xdotool x11-apps imagemagick xauth
+  dpkg-dev xdg-utils libfile-mimeinfo-perl desktop-file-utils shared-mime-info man-db groff-base
 )
 
 missing=()
