@@ -10,6 +10,7 @@
 
 #include "core/host.h"
 #include "core/transcript.h"
+#include "input/save_folder.h"
 #include "language/assignment.h"
 #include "language/variables.h"
 
@@ -115,6 +116,7 @@ struct Interp {
   std::vector<LinkEntry> linkStack;
 
   std::unique_ptr<DataFile> dataFile;
+  SaveFolder saveFolder;  // where the game's writes go when its folder is read-only
   std::shared_ptr<Sound> sound;  // made at the first use of sound
   int16_t mouseX = 0;
   int16_t mouseY = 0;

@@ -13,8 +13,7 @@ namespace {
 // Buffered reading of the script file; reading at or past the end gives no byte.
 class ScriptFile {
  public:
-  explicit ScriptFile(const Text& path) {
-    std::string name = cp932::toUtf8(path);
+  explicit ScriptFile(const std::string& name) {
     file_ = std::fopen(name.c_str(), "rb");
     if (!file_) ThrowFault(errno == ENOENT ? kFaultFileNotFound
                            : errno == EACCES ? kFaultPermissionDenied
@@ -128,7 +127,7 @@ void AddLabel(Interp& in, const Text& text) {
 }  // namespace
 
 void LoadScript(Interp& in) {
-  ScriptFile file(in.scriptPath);
+  ScriptFile file(ReadSource(in.saveFolder, cp932::toUtf8(in.scriptPath)));
   size_t slash = in.scriptPath.rfind(u'/');
   in.scriptFolder = slash == Text::npos ? in.appFolder : in.scriptPath.substr(0, slash + 1);
   StoreReserved(in, kSlotForm, ScriptValue::String(in.scriptFolder));

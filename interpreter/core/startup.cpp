@@ -48,6 +48,7 @@ void ResetRunState(Interp& in) {
 
 void RunFromStart(Interp& in) {
   in.enciphered = EncipheredFlagFor(in.scriptPath);
+  PrepareSaveFolder(in.saveFolder, cp932::toUtf8(in.scriptPath));
   ClearScreenForRestart(in);
   ResetRunState(in);
   LoadScript(in);

@@ -30,7 +30,7 @@ void LoadOntoPage(Interp& in, Arg arg) {
   int16_t y = EvalInt16(in, NextArg(in));
   CheckPage(page);
   Pages& pages = PagesOf(in);
-  LoadResult result = LoadPicture(cp932::toUtf8(name), pages.Buffer());
+  LoadResult result = LoadPicture(ReadSource(in.saveFolder, cp932::toUtf8(name)), pages.Buffer());
   if (result != LoadResult::kLoaded) RaiseScriptError(LoadFailure(result, name));
   const QImage& buffer = pages.Buffer();
   Block whole{0, 0, buffer.width(), buffer.height()};
@@ -64,7 +64,7 @@ void CmdPicsave(Interp& in, Arg arg, int) {
   int16_t page = EvalInt16(in, arg);
   Text name = EvalText(in, NextArg(in));
   CheckPage(page);
-  int error = SaveBitmap(PagesOf(in).Image(page), cp932::toUtf8(name));
+  int error = SaveBitmap(PagesOf(in).Image(page), WriteTarget(in.saveFolder, cp932::toUtf8(name)));
   if (error != 0) ThrowFault(FaultForErrno(error));
 }
 

@@ -66,7 +66,8 @@ void OpenDataFile(Interp& in, Arg arg) {
   data.state = static_cast<int16_t>(mode + 1);
   if (path.find(u'\0') != Text::npos) ThrowFileFault(EINVAL, mode == 1);
   std::string name = cp932::toUtf8(path);
-  data.file = mode == 0 ? OpenForReading(path, name) : OpenForWriting(name);
+  data.file = mode == 0 ? OpenForReading(path, ReadSource(in.saveFolder, name))
+                        : OpenForWriting(WriteTarget(in.saveFolder, name));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// quorel [--headless] [--answers FILE] [--transcript FILE] [SCRIPT]
+// quorel [--headless] [--answers FILE] [--transcript FILE] [--save-dir DIR] [SCRIPT]
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,16 +23,18 @@ struct Options {
   bool headless = false;
   std::string answers;
   std::string transcript;
+  std::string saveDir;
   std::string script;
 };
 
 const char kUsage[] =
-    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [SCRIPT]\n"
+    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--save-dir DIR] [SCRIPT]\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
     "  --headless         no window; message boxes go to standard error\n"
     "  --answers FILE     answers for dialogs, one per line (ok, yes, no, cancel,\n"
     "                     text:STRING, file:PATH)\n"
     "  --transcript FILE  write every observable event to FILE\n"
+    "  --save-dir DIR     keep the files the script writes in its own folder in DIR\n"
     "  --help, --version\n";
 
 // Returns -1 when the options are good, else the exit status to end with.
@@ -62,6 +64,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       (a == "--answers" ? o.answers : o.transcript) = argv[++i];
+    } else if (a == "--save-dir") {
+      if (i + 1 == argc || !*argv[i + 1]) {
+        std::cerr << "quorel: --save-dir needs a DIR\n" << kUsage;
+        return 2;
+      }
+      o.saveDir = argv[++i];
     } else {
       std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -109,6 +117,7 @@ int main(int argc, char** argv) {
   in.pages = &pages;
   in.transcript = &transcript;
   in.headless = options.headless;
+  in.saveFolder.chosen = options.saveDir;
   in.commands = quorel::CommandTable();
   in.sound = std::make_shared<quorel::Sound>([&host](bool on) { host.SetMusicTimer(on); });
   host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
