@@ -36,6 +36,10 @@ trap cleanup EXIT
 [ "$(/usr/bin/quorel --version)" = "quorel $version" ] || fail "quorel --version"
 [ "$(/usr/bin/qrs2qrx --version)" = "qrs2qrx $version" ] || fail "qrs2qrx --version"
 
+# Started from the menu without a file: the open dialog (cancelled here, as no answer is given).
+(cd "$work" && /usr/bin/quorel --headless --transcript "$work/menu") || fail "quorel without a file"
+grep -q "^filedialog	open	.*	/usr/bin/\$" "$work/menu" || fail "no open dialog without a file: $(cat "$work/menu")"
+
 # The example game, headless to its end, from its folder that the player cannot write.
 game=/usr/share/quorel/game
 player=()
