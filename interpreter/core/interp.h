@@ -10,9 +10,9 @@
 
 #include "core/host.h"
 #include "core/transcript.h"
-#include "input/save_folder.h"
 #include "language/assignment.h"
 #include "language/variables.h"
+#include "paths.h"
 
 namespace quorel {
 
@@ -98,6 +98,7 @@ struct Interp {
   Text scriptFolder;
   int enciphered = 0;
   uint8_t keyByte = 0;
+  paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
   std::vector<Label> labels;
@@ -116,7 +117,6 @@ struct Interp {
   std::vector<LinkEntry> linkStack;
 
   std::unique_ptr<DataFile> dataFile;
-  SaveFolder saveFolder;  // where the game's writes go when its folder is read-only
   std::shared_ptr<Sound> sound;  // made at the first use of sound
   int16_t mouseX = 0;
   int16_t mouseY = 0;

@@ -1,6 +1,7 @@
-// Where a game's writes go and where its reads look, with a chosen save folder (the
-// unwritable game folder is run by tests/scripts/save_folder_test.cpp as another user).
-#include "input/save_folder.h"
+// Where a game's writes go and where its reads look, through the path resolver with a
+// chosen save folder (the unwritable game folder is run by
+// tests/scripts/save_folder_test.cpp as another user).
+#include "save_folder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-namespace quorel {
+#include "paths.h"
+
+namespace paths {
 namespace {
 
 namespace fs = std::filesystem;
@@ -79,79 +82,96 @@ class SaveFolderTest : public ::testing::Test {
   static void Touch(const fs::path& path, const std::string& text = "x") {
     std::ofstream(path) << text;
   }
-  SaveFolder Chosen(const fs::path& folder) {
-    SaveFolder save;
-    save.chosen = folder.string();
-    PrepareSaveFolder(save, (dir_ / "game" / "start.qrs").string());
-    return save;
+  void Start(Resolver& paths, const fs::path& chosen) {
+    paths.ChooseSaveFolder(chosen.string());
+    paths.SetGame((dir_ / "game" / "start.qrs").string());
   }
   std::string Game(const std::string& name) { return (dir_ / "game" / name).string(); }
+  static std::u16string U(const std::string& name) { return FromHostBytes(name); }
+  std::string Saved(const std::string& name) { return (dir_ / "saves" / name).string(); }
 
   fs::path dir_;
 };
 
 TEST_F(SaveFolderTest, AChosenFolderTakesEveryWriteInsideTheGamesTree) {
-  SaveFolder save = Chosen(dir_ / "saves");
-  const fs::path saves = dir_ / "saves";
-  EXPECT_EQ(WriteTarget(save, Game("score.txt")), (saves / "score.txt").string());
-  EXPECT_EQ(WriteTarget(save, Game("maps/../x/./a.txt")), (saves / "x" / "a.txt").string());
-  EXPECT_TRUE(fs::is_directory(saves / "x")) << "the relative path's folders are made";
+  Resolver paths;
+  Start(paths, dir_ / "saves");
+  EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), Saved("score.txt"));
+  EXPECT_EQ(paths.ForWriting(U(Game("maps/../x/./a.txt"))), std::nullopt)
+      << "a folder missing in the game stays missing";
+  EXPECT_EQ(paths.ForWriting(U(Game("MAPS\\m.txt"))), Saved("maps/m.txt"))
+      << "the game's folder as found on disk";
+  EXPECT_TRUE(fs::is_directory(dir_ / "saves" / "maps"));
   // Relative to the working folder, as scripts may name files.
-  std::string relative = fs::relative(dir_ / "game" / "maps" / "m.txt").string();
-  EXPECT_EQ(WriteTarget(save, relative), (saves / "maps" / "m.txt").string());
+  std::string relative = fs::relative(dir_ / "game" / "maps" / "r.txt").string();
+  EXPECT_EQ(paths.ForWriting(U(relative)), Saved("maps/r.txt"));
 }
 
 TEST_F(SaveFolderTest, NamesOutsideTheGamesTreeAreWrittenWhereTheyName) {
-  SaveFolder save = Chosen(dir_ / "saves");
+  Resolver paths;
+  Start(paths, dir_ / "saves");
+  fs::create_directories(dir_ / "gamex");
   for (std::string name : {Game("../outside.txt"), Game("maps/../../outside.txt"),
-                           std::string("/etc/quorel-none.txt"), Game(""), Game("maps"),
-                           (dir_ / "gamex" / "a.txt").string()})
-    EXPECT_EQ(WriteTarget(save, name), name);
+                           (dir_ / "gamex" / "a.txt").string(), Game("maps")})
+    EXPECT_EQ(paths.ForWriting(U(name)), name);
   EXPECT_FALSE(fs::exists(dir_ / "saves" / "outside.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "saves" / "maps"));
 }
 
-TEST_F(SaveFolderTest, ReadsFindTheWrittenCopyFirst) {
-  SaveFolder save = Chosen(dir_ / "saves");
+TEST_F(SaveFolderTest, ReadsFindTheWrittenCopyFirstInAnyLetterCase) {
+  Resolver paths;
+  Start(paths, dir_ / "saves");
   Touch(dir_ / "game" / "score.txt");
-  EXPECT_EQ(ReadSource(save, Game("score.txt")), Game("score.txt"));
-  std::string target = WriteTarget(save, Game("score.txt"));
-  Touch(target);
-  EXPECT_EQ(ReadSource(save, Game("score.txt")), target);
-  EXPECT_EQ(ReadSource(save, Game("maps/../score.txt")), target);
-  EXPECT_EQ(ReadSource(save, Game("../score.txt")), Game("../score.txt"));
+  EXPECT_EQ(paths.ForReading(U(Game("score.txt"))).host, Game("score.txt"));
+  std::optional<std::string> target = paths.ForWriting(U(Game("Save.DAT")));
+  ASSERT_EQ(target, Saved("Save.DAT"));
+  Touch(*target);
+  paths.Created(*target);
+  for (const char* spelled : {"Save.DAT", "save.dat", "maps/../SAVE.dat"}) {
+    Resolver::Found found = paths.ForReading(U(Game(spelled)));
+    EXPECT_TRUE(found.found) << spelled;
+    EXPECT_EQ(found.host, *target) << spelled;
+    EXPECT_EQ(paths.ForWriting(U(Game(spelled))), *target) << spelled;
+  }
+  EXPECT_FALSE(paths.ForReading(U(Game("../save.dat"))).found);
 }
 
 TEST_F(SaveFolderTest, AWritableGameFolderKeepsItsFilesUnlessACopyIsSavedAlready) {
   EnvVar data("XDG_DATA_HOME", (dir_ / "xdg").c_str());
-  SaveFolder save;
-  PrepareSaveFolder(save, Game("start.qrs"));
-  EXPECT_EQ(save.folder, (dir_ / "xdg" / "quorel" / SaveFolderName(Game("start.qrs"))).string());
-  EXPECT_EQ(WriteTarget(save, Game("score.txt")), Game("score.txt"));
+  Resolver paths;
+  paths.SetGame(Game("start.qrs"));
+  const fs::path save = dir_ / "xdg" / "quorel" / SaveFolderName(Game("start.qrs"));
+  EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), Game("score.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "xdg")) << "nothing made for a writable folder";
-  fs::create_directories(save.folder);
-  Touch(fs::path(save.folder) / "score.txt");
-  EXPECT_EQ(WriteTarget(save, Game("score.txt")), save.folder + "/score.txt");
+  fs::create_directories(save);
+  Touch(save / "score.txt");
+  EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), (save / "score.txt").string());
+  paths.SetGame({});
+  EXPECT_EQ(paths.ForReading(U(Game("score.txt"))).host, Game("score.txt")) << "no game, no save folder";
 }
 
 TEST_F(SaveFolderTest, ASaveFolderThatCannotBeMadeLeavesTheNameAndSaysWhy) {
   Touch(dir_ / "file");
-  SaveFolder save = Chosen(dir_ / "file" / "saves");
+  Resolver paths;
+  Start(paths, dir_ / "file" / "saves");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(WriteTarget(save, Game("score.txt")), Game("score.txt"));
+  EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), Game("score.txt"));
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find((dir_ / "file" / "saves").string()), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST_F(SaveFolderTest, ALinkInTheSaveFolderCannotLeadOutOfIt) {
-  SaveFolder save = Chosen(dir_ / "saves");
+  Resolver paths;
+  Start(paths, dir_ / "saves");
   fs::create_directories(dir_ / "saves");
   fs::create_directories(dir_ / "elsewhere");
   fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "saves" / "maps");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(WriteTarget(save, Game("maps/a.txt")), Game("maps/a.txt"));
+  EXPECT_EQ(paths.ForWriting(U(Game("maps/a.txt"))), Game("maps/a.txt"));
   EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "a.txt"));
 }
 
 }  // namespace
-}  // namespace quorel
+}  // namespace paths

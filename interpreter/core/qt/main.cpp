@@ -1,7 +1,6 @@
 // quorel [--headless] [--answers FILE] [--transcript FILE] [--save-dir DIR] [SCRIPT]
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "cp932.h"
 #include "desktop.h"
 #include "graphics/pages.h"
+#include "paths.h"
 #include "qt_host.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   in.pages = &pages;
   in.transcript = &transcript;
   in.headless = options.headless;
-  in.saveFolder.chosen = options.saveDir;
+  in.paths.ChooseSaveFolder(options.saveDir);
   in.commands = quorel::CommandTable();
   in.sound = std::make_shared<quorel::Sound>([&host](bool on) { host.SetMusicTimer(on); });
   host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
   quorel::Text script;
   if (!options.script.empty())
-    script = QFileInfo(QString::fromLocal8Bit(options.script.c_str())).absoluteFilePath().toStdU16String();
+    script = paths::CommandLinePath(options.script);
   int status = quorel::RunMain(in, script);
   if (status < 0 && !options.headless)
     while (!host.CloseRequested()) host.WaitForEvents(1000);
