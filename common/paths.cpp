@@ -112,7 +112,7 @@ std::string HostBytes(std::u16string_view text) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xDC80 && c <= 0xDCFF) {
+    } else if (c >= 0xDC00 && c <= 0xDCFF) {
       out.push_back(static_cast<char>(c - 0xDC00));
       continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -130,8 +130,12 @@ std::u16string FromHostBytes(std::string_view bytes) {
     uint32_t c;
     size_t n = Utf8Sequence(bytes, i, c);
     if (n == 0) {
-      out.push_back(static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[i])));
+      // A code page 932 pair stays whole: its second byte may be "\\".
+      uint8_t b = static_cast<uint8_t>(bytes[i]);
+      out.push_back(static_cast<char16_t>(0xDC00 + b));
       ++i;
+      if (cp932::isLeadByte(b) && i < bytes.size())
+        out.push_back(static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[i++])));
       continue;
     }
     i += n;

@@ -16,11 +16,12 @@
 
 namespace paths {
 
-// Host bytes of a text: UTF-8, with U+DC80..U+DCFF standing for the raw bytes
-// 0x80..0xFF that were not UTF-8 (see FromHostBytes).
+// Host bytes of a text: UTF-8, with U+DC00..U+DCFF standing for the raw bytes
+// that were not UTF-8 (see FromHostBytes).
 std::string HostBytes(std::u16string_view text);
 // Text of host bytes: UTF-8 decoded, every byte that is not part of valid UTF-8
-// kept as U+DC00 + byte, so that HostBytes gives the same bytes back.
+// kept as U+DC00 + byte (with the byte after it when it leads a code page 932
+// pair), so that HostBytes gives the same bytes back.
 std::u16string FromHostBytes(std::string_view bytes);
 // The text of an entry name on disk: UTF-8 when it is valid UTF-8, else code page 932.
 std::u16string EntryText(std::string_view bytes);

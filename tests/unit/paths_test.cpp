@@ -116,6 +116,7 @@ TEST(PathText, HostBytesKeepBytesThatAreNotUtf8) {
   std::string bytes = "/tmp/\x95\x5C/\xff.qrs";
   std::u16string text = paths::FromHostBytes(bytes);
   EXPECT_EQ(paths::HostBytes(text), bytes);
+  EXPECT_EQ(paths::WithSlashes(text).find(u'/', 6), 7u) << "the 0x5C of a code page 932 pair is no separator";
   EXPECT_EQ(paths::HostBytes(u"表/x"), "表/x");
   EXPECT_EQ(paths::EntryText(Raw932(u"表")), u"表");
   EXPECT_EQ(paths::EntryText("表"), u"表");
