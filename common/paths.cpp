@@ -187,7 +187,7 @@ Resolver::Found Resolver::ForReading(std::u16string_view name) {
 std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
   std::optional<std::string> host = Place(name);
   if (!host) return host;
-  if (auto copy = SavedCopy(*host)) return copy;
+  if (auto copy = SavedCopy(*host)) return InSaveFolder(save_, *copy) ? *copy : *host;
   std::string relative = GameRelative(save_, *host);
   if (relative.empty() || !WriteRedirected(save_, *host)) return host;
   return SavePlace(save_, relative).value_or(*host);

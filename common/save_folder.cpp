@@ -116,14 +116,20 @@ bool WriteRedirected(const SaveFolder& save, const std::string& host) {
   return access(parent.empty() ? "." : parent.c_str(), W_OK) != 0 && DeniedError();
 }
 
+bool InSaveFolder(const SaveFolder& save, const std::string& host) {
+  std::error_code error;
+  fs::path root = fs::canonical(save.folder, error);
+  fs::path parent = error ? fs::path() : fs::canonical(fs::path(host).parent_path(), error);
+  return !error && Within(parent, root);
+}
+
 std::optional<std::string> SavePlace(const SaveFolder& save, const std::string& relative) {
   fs::path target = fs::path(save.folder) / relative;
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
-  fs::path root, parent;
-  if (!error) root = fs::canonical(save.folder, error);
-  if (!error) parent = fs::canonical(target.parent_path(), error);
-  std::string failure = error ? error.message() : Within(parent, root) ? "" : "it leads out of " + save.folder;
+  std::string failure = error                                   ? error.message()
+                        : InSaveFolder(save, target.string()) ? ""
+                                                                : "it leads out of " + save.folder;
   if (failure.empty()) return target.string();
   std::cerr << "quorel: cannot use the save folder " << target.parent_path().string() << ": " << failure
             << "\n";

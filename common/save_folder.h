@@ -37,4 +37,7 @@ bool WriteRedirected(const SaveFolder& save, const std::string& host);
 // made or would lead out of the save folder.
 std::optional<std::string> SavePlace(const SaveFolder& save, const std::string& relative);
 
+// Whether the folder of `host` really lies in the save folder (no link leads out).
+bool InSaveFolder(const SaveFolder& save, const std::string& host);
+
 }  // namespace paths

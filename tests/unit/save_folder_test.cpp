@@ -171,6 +171,8 @@ TEST_F(SaveFolderTest, ALinkInTheSaveFolderCannotLeadOutOfIt) {
   EXPECT_EQ(paths.ForWriting(U(Game("maps/a.txt"))), Game("maps/a.txt"));
   EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "a.txt"));
+  Touch(dir_ / "elsewhere" / "b.txt");  // a copy seen through the link is not written either
+  EXPECT_EQ(paths.ForWriting(U(Game("maps/b.txt"))), Game("maps/b.txt"));
 }
 
 }  // namespace
