@@ -1,6 +1,7 @@
 // quorel [--headless] [--answers FILE] [--transcript FILE] [--save-dir DIR] [SCRIPT]
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   if (early >= 0) return early;
   desktop::ChoosePlatform(options.headless);
   QApplication app(argc, argv);
+  // The installed icon and menu entry, so that the desktop shows the window as quorel.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quorel"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorel")));
   if (!desktop::OpenedOnDesktop() && !options.headless) {
     std::cerr << "quorel: no display found, running headless\n";
     options.headless = true;
