@@ -13,6 +13,7 @@ namespace paths {
 namespace {
 
 constexpr size_t kMaxCachedFolders = 256;
+constexpr size_t kMaxCachedNames = 4096;
 
 // The cache key of a folder: "." for the current one, no trailing "/".
 std::string Key(const std::string& folder) {
@@ -176,7 +177,10 @@ std::u16string FoldCase(std::u16string_view text) {
   return out;
 }
 
-void Resolver::SetStartFolder(std::string folder) { startFolder_ = std::move(folder); }
+void Resolver::SetStartFolder(std::string folder) {
+  startFolder_ = std::move(folder);
+  found_.clear();
+}
 
 Resolver::Found Resolver::ForReading(std::u16string_view name) {
   Found found = Find(name);
@@ -204,14 +208,31 @@ std::optional<std::string> Resolver::SavedCopy(const std::string& host) {
 
 Resolver::Found Resolver::Find(std::u16string_view name) {
   if (name.find(u'\0') != std::u16string_view::npos) return {"", false};
+  std::u16string key(name);
+  if (auto it = found_.find(key); it != found_.end()) {
+    if (Exists(it->second)) return {it->second, true};
+    found_.erase(it);
+  }
+  Found found = Look(name);
+  if (found.found) {
+    if (found_.size() >= kMaxCachedNames) found_.clear();
+    found_.emplace(std::move(key), found.host);
+  }
+  return found;
+}
+
+Resolver::Found Resolver::Look(std::u16string_view name) {
   std::string literal = HostBytes(WithSlashes(name));
   Name split = Split(name);
   if (Exists(literal)) return {literal, true};
   if (split.parts.empty()) return {literal, false};
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Found here = Walk("", split.parts, split.absolute, split.parts.size());
+    size_t matchedHere = 0, matchedThere = 0;
+    Found here = Walk("", split.parts, split.absolute, split.parts.size(), &matchedHere);
+    // Not found: the name as far as it matched, in the start folder when it matched further there.
     if (!here.found && !split.absolute && !startFolder_.empty())
-      if (Found there = Walk(startFolder_, split.parts, false, split.parts.size()); there.found)
+      if (Found there = Walk(startFolder_, split.parts, false, split.parts.size(), &matchedThere);
+          there.found || matchedThere > matchedHere)
         here = there;
     if (!here.found) return here;
     if (split.trailing) here.host += '/';
@@ -240,15 +261,17 @@ std::optional<std::string> Resolver::Place(std::u16string_view name) {
 }
 
 void Resolver::Created(const std::string& host) {
+  found_.clear();
   size_t slash = host.find_last_of('/', host.size() > 1 ? host.size() - 2 : 0);
   if (slash == std::string::npos) Forget("");
   else Forget(slash == 0 ? "/" : host.substr(0, slash));
 }
 
 Resolver::Found Resolver::Walk(const std::string& base, const std::vector<std::u16string>& parts,
-                               bool absolute, size_t count) {
+                               bool absolute, size_t count, size_t* matched) {
   std::string folder = absolute ? "/" : base;
   for (size_t i = 0; i < count; ++i) {
+    if (matched) *matched = i;
     const std::u16string& part = parts[i];
     std::optional<std::string> entry;
     if (part == u"." || part == u"..") entry = HostBytes(part);
@@ -259,6 +282,7 @@ Resolver::Found Resolver::Walk(const std::string& base, const std::vector<std::u
     }
     folder = Join(folder, *entry);
   }
+  if (matched) *matched = count;
   return {folder, true};
 }
 

@@ -58,6 +58,7 @@ class Resolver {
   // the game that the player cannot write in place goes to the save folder.
   std::optional<std::string> ForWriting(std::u16string_view name);
   // Tells the cache that the program itself created this entry.
+  // Names are looked up again after it, and after any lookup that misses.
   void Created(const std::string& host);
 
  private:
@@ -68,12 +69,14 @@ class Resolver {
   };
 
   Found Find(std::u16string_view name);
+  Found Look(std::u16string_view name);
   std::optional<std::string> Place(std::u16string_view name);
   // The game's file `host` as written to the save folder, if it is there.
   std::optional<std::string> SavedCopy(const std::string& host);
-  // Walks the components below `base`; found when every one matched.
+  // Walks the first `count` components below `base`; found when every one matched.
+  // `matched` tells how many did.
   Found Walk(const std::string& base, const std::vector<std::u16string>& parts, bool absolute,
-             size_t count);
+             size_t count, size_t* matched = nullptr);
   std::optional<std::string> Match(const std::string& folder, const std::u16string& part);
   const Listing& ListingOf(const std::string& folder, bool fresh);
   void Forget(const std::string& folder);
@@ -81,6 +84,7 @@ class Resolver {
   std::string startFolder_;
   SaveFolder save_;
   std::map<std::string, Listing> listings_;
+  std::unordered_map<std::u16string, std::string> found_;  // names read before -> entries
 };
 
 }  // namespace paths

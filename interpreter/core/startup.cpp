@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "core/run.h"
-#include "cp932.h"
 #include "graphics/screen_reset.h"
 #include "input/datafile.h"
 #include "regular_file.h"

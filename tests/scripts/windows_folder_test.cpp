@@ -122,7 +122,7 @@ TEST_F(WindowsFolder, EveryCommandFindsItsFilesAsWindowsWould) {
          "/msg \"back \"+$@form\n"
          "/pload 1,\"Data\\none.bmp\",0,0\n");
   Script(game_ / "Sub" / "STAGE2.QRS",
-         "/msg \"stage2 \"+$@form\n/link $@form+\"DEEPER\\stage3.qrs\"\n/msg \"stage2 again \"+$@form\n/retlnk\n");
+         "/msg \"stage2 \"+$@form\n/selfile $f,\"全て|*.*\",0\n/link $@form+\"DEEPER\\stage3.qrs\"\n/msg \"stage2 again \"+$@form\n/retlnk\n");
   Script(game_ / "Sub" / "Deeper" / "Stage3.qrs", "/msg \"stage3 \"+$@form\n/retlnk\n");
 
   harness::RunResult r = RunIn(launcher_, {(game_ / "Game.qrs").string()});
@@ -133,6 +133,7 @@ TEST_F(WindowsFolder, EveryCommandFindsItsFilesAsWindowsWould) {
       "text\t0\t0\t17\tcp932 405060",
       "text\t0\t0\t34\tutf8 708090",
       "text\t0\t0\t51\tstage2 sub/",
+      "filedialog\topen\t全て|*.*\t{DIR}/Game/Sub/",  // "sub/" as it is on disk
       "text\t0\t0\t68\tstage3 sub/DEEPER/",
       "text\t0\t0\t85\tstage2 again sub/",
       "text\t0\t0\t102\tback {DIR}/Game/",
@@ -174,7 +175,8 @@ TEST_F(WindowsFolder, APathThatCannotBeMadeFailsAsAMissingFolderAndMakesNoFile) 
 TEST_F(WindowsFolder, AnEncipheredStartScriptBesideTheProgramIsFoundInAnyCase) {
   fs::copy_file(QUOREL_BIN, game_ / "quorel");
   Script(game_ / "START.QRS", "/pload 1,\"DATA\\TITLE.bmp\",0,0\n/msg $@form\n");
-  ASSERT_EQ(harness::Run({QRS2QRX_BIN, "--headless", "START.QRS"}, game_).exitCode, 0);
+  // The encoder finds its script as the interpreter does.
+  ASSERT_EQ(harness::Run({QRS2QRX_BIN, "--headless", "game\\start.qrs"}, dir_).exitCode, 0);
   fs::remove(game_ / "START.QRS");
   ASSERT_TRUE(fs::exists(game_ / "START.qrx"));
   fs::rename(game_ / "START.qrx", game_ / "START.QRX");

@@ -100,6 +100,8 @@ TEST_F(Paths, ARelativeNameNotFoundHereIsTriedInTheStartFolder) {
   EXPECT_EQ(files_.ForWriting(u"DATA\\new.txt"),
             std::optional<std::string>((root_ / "game").string() + "/Data/new.txt"));
   EXPECT_FALSE(files_.ForReading(u"/data/title.bmp").found) << "an absolute name stays absolute";
+  // A name not found anywhere reads as far as it matched: here its folder is in the start folder.
+  EXPECT_EQ(files_.ForReading(u"DATA\\none.bmp").host, (root_ / "game").string() + "/Data/none.bmp");
 }
 
 TEST_F(Paths, TheCacheSeesEntriesMadeSinceItWasFilled) {

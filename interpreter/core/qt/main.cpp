@@ -1,10 +1,12 @@
 // quorel [--headless] [--answers FILE] [--transcript FILE] [--save-dir DIR] [SCRIPT]
+// quorel --unpack ARCHIVE [FOLDER]
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "answers.h"
 #include "core/commands.h"
@@ -17,6 +19,7 @@
 #include "qt_host.h"
 #include "sound/music.h"
 #include "sound/sound.h"
+#include "unpack/unpack.h"
 
 namespace {
 
@@ -36,6 +39,10 @@ const char kUsage[] =
     "                     text:STRING, file:PATH)\n"
     "  --transcript FILE  write every observable event to FILE\n"
     "  --save-dir DIR     keep the files the script writes in its own folder in DIR\n"
+    "  --unpack ARCHIVE [FOLDER]\n"
+    "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
+    "                     into FOLDER (default: beside it, named after it) and\n"
+    "                     print the start script to run\n"
     "  --help, --version\n";
 
 // Returns -1 when the options are good, else the exit status to end with.
@@ -91,6 +98,8 @@ void PreparePageZero(quorel::Pages& pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--unpack")
+    return unpack::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   Options options;
   int early = ParseOptions(argc, argv, options);
   if (early >= 0) return early;
