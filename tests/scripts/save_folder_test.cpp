@@ -80,7 +80,7 @@ class ReadOnlyGame : public testing::Test {
     auto bytes = harness::ToScriptBytes(script);
     ASSERT_TRUE(bytes);
     harness::WriteFile(game_ / "start.qrs", *bytes);
-    for (const fs::path& p : {game_ / "pics", game_})
+    for (const fs::path& p : {game_ / "score.txt", game_ / "pics", game_})
       fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
   }
