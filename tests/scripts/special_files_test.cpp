@@ -61,7 +61,9 @@ TEST_F(SpecialFiles, EachCommandEndsAtOnceWithItsMessage) {
   for (const auto& c : cases) {
     std::string last = Run(c.script, c.exit);
     EXPECT_NE(last.find(c.lastLineHolds), std::string::npos) << c.script << "\n" << last;
-    if (c.exit == 1) EXPECT_NE(last.find("実行中の場所：1行目"), std::string::npos) << last;
+    if (c.exit == 1) {
+      EXPECT_NE(last.find("実行中の場所：1行目"), std::string::npos) << last;
+    }
   }
 }
 

@@ -165,8 +165,9 @@ TEST_F(WindowsFolder, APathThatCannotBeMadeFailsAsAMissingFolderAndMakesNoFile) 
     std::vector<std::string> lines = Transcript();
     ASSERT_EQ(lines.size(), 2u) << c.line;
     EXPECT_EQ(lines[1].rfind(c.box, 0), 0u) << lines[1];
-    if (std::string(c.line).starts_with("/open"))
+    if (std::string(c.line).starts_with("/open")) {
       EXPECT_NE(lines[1].find("エラーの内容：パスが見つかりません。"), std::string::npos) << lines[1];
+    }
   }
   EXPECT_EQ(Entries(game_), (std::vector<std::string>{"Data", "Save", "Shot", "Sub", "w.qrs",
                                                       Raw932(u"表示"), "画像"}));

@@ -73,6 +73,11 @@ TEST_F(Paths, ExactSpellingWinsElseTheFirstInByteOrder) {
   EXPECT_EQ(files_.ForReading(u"Save.txt").host, "Save.txt");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(files_.ForReading(u"save.txt").host, "SAVE.txt");
   EXPECT_EQ(files_.ForWriting(u"sAVE.txt"), std::optional<std::string>("SAVE.txt"));
+  // The same name stored as UTF-8 and as code page 932: the UTF-8 bytes are its exact spelling.
+  Touch("表.bmp");
+  Touch(Raw932(u"表.bmp"));
+  EXPECT_EQ(files_.ForReading(u"表.bmp").host, "表.bmp");
+  EXPECT_EQ(files_.ForReading(u"表.BMP").host, Raw932(u"表.bmp")) << "0x95 sorts before 0xE8";
 }
 
 TEST_F(Paths, WritesGoInPlaceOrAsSpelledAndNeverMakeSeparatorNames) {
