@@ -24,7 +24,10 @@ files=$(dpkg-deb -c "$deb" | awk '{print substr($6, 2)}' | grep -v '/$')
 
 work=$(mktemp -d)
 chmod 755 "$work"
+menu_pid=
+xvfb_pid=
 cleanup() {
+  for pid in $menu_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$work"
   if dpkg-query -W -f='${Status}' quorel 2>/dev/null | grep -q 'install ok installed'; then
     "${sudo_cmd[@]}" apt-get purge -y -qq quorel >/dev/null || true
@@ -39,6 +42,22 @@ trap cleanup EXIT
 # Started from the menu without a file: the open dialog (cancelled here, as no answer is given).
 (cd "$work" && /usr/bin/quorel --headless --transcript "$work/menu") || fail "quorel without a file"
 grep -q "^filedialog	open	.*	/usr/bin/\$" "$work/menu" || fail "no open dialog without a file: $(cat "$work/menu")"
+
+# The menu entry's command without a file, in a real window under Xvfb: the open dialog.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+command=$(sed -n 's/^Exec=\(.*\) %f$/\1/p' /usr/share/applications/quorel.desktop)
+[ "$command" = quorel ] || fail "the entry's command is '$command'"
+for _ in $(seq 100); do DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+(cd "$work" && DISPLAY=":$display" SDL_AUDIODRIVER=dummy exec $command) &
+menu_pid=$!
+DISPLAY=":$display" timeout 30 xdotool search --sync --name '^ファイルを開く$' >/dev/null \
+  || fail "no open dialog when started from the menu"
+kill "$menu_pid" "$xvfb_pid"
+wait "$menu_pid" "$xvfb_pid" 2>/dev/null || true
+menu_pid= xvfb_pid=
 
 # The example game, headless to its end, from its folder that the player cannot write.
 game=/usr/share/quorel/game
