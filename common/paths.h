@@ -41,7 +41,7 @@ class Resolver {
   const std::string& StartFolder() const { return startFolder_; }
   // The game whose files are redirected to its save folder (save_folder.h), by its
   // start script's host bytes; empty: none. ChooseSaveFolder comes first.
-  void SetGame(const std::string& startScript) { PrepareSaveFolder(save_, startScript); }
+  void SetGame(const std::string& startScript);
   void ChooseSaveFolder(std::string folder) { save_.chosen = std::move(folder); }
 
   // The entry on disk a name reads: found is false when nothing matches, and
@@ -73,6 +73,7 @@ class Resolver {
   std::optional<std::string> Place(std::u16string_view name);
   // The game's file `host` as written to the save folder, if it is there.
   std::optional<std::string> SavedCopy(const std::string& host);
+  std::string LookForCopy(const std::string& host);
   // Walks the first `count` components below `base`; found when every one matched.
   // `matched` tells how many did.
   Found Walk(const std::string& base, const std::vector<std::u16string>& parts, bool absolute,
@@ -85,6 +86,7 @@ class Resolver {
   SaveFolder save_;
   std::map<std::string, Listing> listings_;
   std::unordered_map<std::u16string, std::string> found_;  // names read before -> entries
+  std::unordered_map<std::string, std::string> copies_;    // game files -> saved copy or ""
 };
 
 }  // namespace paths

@@ -144,8 +144,10 @@ TEST_F(SaveFolderTest, AWritableGameFolderKeepsItsFilesUnlessACopyIsSavedAlready
   EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), Game("score.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "xdg")) << "nothing made for a writable folder";
   fs::create_directories(save);
-  Touch(save / "score.txt");
+  Touch(save / "score.txt");  // as a run with --save-dir or an unwritable folder left it
+  paths.SetGame(Game("start.qrs"));
   EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), (save / "score.txt").string());
+  EXPECT_EQ(paths.ForReading(U(Game("score.txt"))).host, (save / "score.txt").string());
   paths.SetGame({});
   EXPECT_EQ(paths.ForReading(U(Game("score.txt"))).host, Game("score.txt")) << "no game, no save folder";
 }
