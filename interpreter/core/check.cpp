@@ -1,5 +1,7 @@
 #include "core/check.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -12,6 +14,7 @@
 #include "core/startup.h"
 #include "cp932.h"
 #include "language/flow.h"
+#include "regular_file.h"
 
 namespace quorel {
 
@@ -129,9 +132,12 @@ class ScriptChecker {
     } catch (const RuntimeFault& f) {
       return Report(true, line, u"fault " + DecimalText(f.number) + u": " + f.description, statement);
     }
-    std::FILE* f = path.find(u'\0') == Text::npos ? std::fopen(cp932::toUtf8(path).c_str(), "rb") : nullptr;
-    if (!f) return Report(true, line, path + u": " + FaultDescription(kFaultFileNotFound), statement);
-    std::fclose(f);
+    int error = 0;
+    int fd = path.find(u'\0') == Text::npos
+                 ? regularfile::OpenForReading(in_.paths.ForReading(path).host, error)
+                 : -1;
+    if (fd < 0) return Report(true, line, path + u": " + FaultDescription(kFaultFileNotFound), statement);
+    close(fd);
     pending_.push_back({path, path, shown_, line, statement});
   }
 

@@ -12,6 +12,7 @@
 #include "core/transcript.h"
 #include "language/assignment.h"
 #include "language/variables.h"
+#include "paths.h"
 
 namespace quorel {
 
@@ -101,6 +102,7 @@ struct Interp {
   Text scriptFolder;
   int enciphered = 0;
   uint8_t keyByte = 0;
+  paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
   std::vector<Label> labels;

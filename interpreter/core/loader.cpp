@@ -1,9 +1,13 @@
 // Reads a script file byte by byte into pieces and labels.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "core/run.h"
 #include "cp932.h"
+#include "regular_file.h"
 #include "scriptformat.h"
 #include "utf8.h"
 
@@ -14,12 +18,15 @@ namespace {
 // Buffered reading of the script file; reading at or past the end gives no byte.
 class ScriptFile {
  public:
-  explicit ScriptFile(const Text& path) {
-    std::string name = cp932::toUtf8(path);
-    file_ = std::fopen(name.c_str(), "rb");
-    if (!file_) ThrowFault(errno == ENOENT ? kFaultFileNotFound
-                           : errno == EACCES ? kFaultPermissionDenied
+  // Only a regular file is a script: a folder, device or FIFO is one that is not there.
+  explicit ScriptFile(const std::string& host) {
+    int error = 0;
+    file_ = regularfile::OpenStreamForReading(host, error);
+    if (!file_) ThrowFault(error == ENOENT || error == EISDIR || error == EINVAL ? kFaultFileNotFound
+                           : error == EACCES ? kFaultPermissionDenied
                                              : kFaultPathNotFound);
+    struct stat st;
+    left_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   }
   ~ScriptFile() { std::fclose(file_); }
   ScriptFile(const ScriptFile&) = delete;
@@ -29,7 +36,9 @@ class ScriptFile {
   int Next() {
     if (pos_ == size_) {
       if (ended_) return -1;
-      size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      // The file is read as long as it was when opened, even if it grows meanwhile.
+      size_ = std::fread(buffer_, 1, std::min<uint64_t>(sizeof buffer_, left_), file_);
+      left_ -= size_;
       pos_ = 0;
       if (size_ == 0) {
         if (std::ferror(file_)) ThrowFault(kFaultFileIo);
@@ -59,6 +68,7 @@ class ScriptFile {
   std::FILE* file_ = nullptr;
   unsigned char buffer_[65536];
   size_t size_ = 0, pos_ = 0;
+  uint64_t left_ = 0;
   bool ended_ = false;
 };
 
@@ -164,9 +174,11 @@ void AddLabel(Interp& in, const Text& text) {
 }  // namespace
 
 void LoadScript(Interp& in) {
-  ScriptFile file(in.scriptPath);
-  size_t slash = in.scriptPath.rfind(u'/');
-  in.scriptFolder = slash == Text::npos ? in.appFolder : in.scriptPath.substr(0, slash + 1);
+  ScriptFile file(in.paths.ForReading(in.scriptPath).host);
+  // The folder as the path was written, not as found on disk.
+  Text written = paths::WithSlashes(in.scriptPath);
+  size_t slash = written.rfind(u'/');
+  in.scriptFolder = slash == Text::npos ? in.appFolder : written.substr(0, slash + 1);
   StoreReserved(in, kSlotForm, ScriptValue::String(in.scriptFolder));
 
   in.SaveCurrentStatement();

@@ -1,12 +1,14 @@
 // quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [--zoom N]
-//        [--fullscreen] [SCRIPT]
+//        [--fullscreen] [--save-dir DIR] [SCRIPT]
 // quorel --check SCRIPT
+// quorel --unpack ARCHIVE [FOLDER]
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QIcon>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "answers.h"
 #include "core/check.h"
@@ -17,9 +19,11 @@
 #include "cp932.h"
 #include "desktop.h"
 #include "graphics/pages.h"
+#include "paths.h"
 #include "qt_host.h"
 #include "sound/music.h"
 #include "sound/sound.h"
+#include "unpack/unpack.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ struct Options {
   bool headless = false;
   std::string answers;
   std::string transcript;
+  std::string saveDir;
   std::string script;
   bool check = false;
   std::string trace;
@@ -36,8 +41,9 @@ struct Options {
 
 const char kUsage[] =
     "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE]\n"
-    "              [--zoom N] [--fullscreen] [SCRIPT]\n"
+    "              [--zoom N] [--fullscreen] [--save-dir DIR] [SCRIPT]\n"
     "       quorel --check SCRIPT\n"
+    "       quorel --unpack ARCHIVE [FOLDER]\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
     "A plain script that starts with the UTF-8 byte-order mark is read as UTF-8.\n"
     "  --headless         no window; message boxes go to standard error\n"
@@ -52,6 +58,11 @@ const char kUsage[] =
     "                     the screen's free area. Ctrl+plus and Ctrl+minus change it\n"
     "  --fullscreen       start fullscreen: the page centred on black at the largest\n"
     "                     whole scale. Alt+Enter or F11 switches fullscreen on and off\n"
+    "  --save-dir DIR     keep the files the script writes in its own folder in DIR\n"
+    "  --unpack ARCHIVE [FOLDER]\n"
+    "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
+    "                     into FOLDER (default: beside it, named after it) and\n"
+    "                     print the start script to run\n"
     "  --help, --version\n"
     "Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
     "B and Back Escape, X Space, Y the Z key.\n";
@@ -100,6 +111,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       ++i;
+    } else if (a == "--save-dir") {
+      if (i + 1 == argc || !*argv[i + 1]) {
+        std::cerr << "quorel: --save-dir needs a DIR\n" << kUsage;
+        return 2;
+      }
+      o.saveDir = argv[++i];
     } else {
       std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -113,7 +130,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
 }
 
 quorel::Text FullPath(const std::string& path) {
-  return QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath().toStdU16String();
+  return paths::CommandLinePath(path);
 }
 
 // --check: the problems on standard error, one per line.
@@ -139,12 +156,17 @@ void PreparePageZero(quorel::Pages& pages) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--unpack")
+    return unpack::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   Options options;
   int early = ParseOptions(argc, argv, options);
   if (early >= 0) return early;
   if (options.check) return CheckOnly(options);
   desktop::ChoosePlatform(options.headless);
   QApplication app(argc, argv);
+  // The installed icon and menu entry, so that the desktop shows the window as quorel.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quorel"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorel")));
   if (!desktop::OpenedOnDesktop() && !options.headless) {
     std::cerr << "quorel: no display found, running headless\n";
     options.headless = true;
@@ -177,6 +199,7 @@ int main(int argc, char** argv) {
     in.trace = &trace;
     in.vars.Watch(&trace);
   }
+  in.paths.ChooseSaveFolder(options.saveDir);
   in.commands = quorel::CommandTable();
   in.sound = std::make_shared<quorel::Sound>([&host](bool on) { host.SetMusicTimer(on); });
   host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
