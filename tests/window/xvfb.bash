@@ -60,9 +60,13 @@ stop_xvfb() {
   xvfb_pid=
 }
 
-# Waits until a line of the transcript matches the grep pattern $1 while quorel runs.
+# Waits up to a minute until a line of the transcript matches the grep pattern $1 while
+# quorel runs. (The waits here count seconds, not rounds: on a busy machine a round takes
+# many times its sleep, and a test that counted them could outlast its ctest timeout
+# without saying what it waited for.)
 wait_for_transcript() {
-  for _ in $(seq 1500); do
+  local until=$((SECONDS + 60))
+  while [ "$SECONDS" -le "$until" ]; do
     grep -q "$1" "$work/transcript" 2>/dev/null && return 0
     kill -0 "$quorel_pid" 2>/dev/null || fail "quorel ended before the transcript showed $1"
     sleep 0.02
@@ -74,8 +78,8 @@ wait_for_transcript() {
 # a window can have its name well before that, and cannot take the focus until then): a
 # box or a file dialog can take seconds to show on a busy machine.
 find_window() {
-  local id
-  for _ in $(seq 400); do
+  local id until=$((SECONDS + 60))
+  while [ "$SECONDS" -le "$until" ]; do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     if [ -n "$quorel_pid" ] && ! kill -0 "$quorel_pid" 2>/dev/null; then
@@ -84,6 +88,12 @@ find_window() {
     sleep 0.05
   done
   fail "no window named $1"
+}
+
+# ImageMagick's import, bounded: given a window that is already gone (a game that ended
+# by itself), it does not end but waits for a click on the screen.
+import() {
+  timeout 60 import "$@" || fail "no screenshot: import $*"
 }
 
 # Takes screenshots of the window $1 into the file $2 until its pixel at ($3, $4) has the
