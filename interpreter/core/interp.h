@@ -76,6 +76,7 @@ struct Statement {
   Text word;                   // command word as written
   Text lowered;                // command word lower-cased
   int command = -1;            // index in the command table, -1 when not there
+  TextView commandWord;        // the table's word, for CurrentCommand
   Text argText;                // the text behind the first blank
   std::shared_ptr<Expr> argExpr;
   std::shared_ptr<Assignment> assignment;

@@ -62,7 +62,67 @@ void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, Script
   } else if (!reserved && IsReservedName(t.element ? t.key : t.name)) {
     throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
   }
-  vars.Slot(slot) = std::move(value);
+  vars.Set(slot, std::move(value));
+}
+
+// Whether an operand reads the plain variable `name`, in an index too.
+bool Reads(const Operand& o, const Text& name) {
+  if (o.kind == Operand::kVariable) return o.text == name;
+  if (o.kind != Operand::kElement) return false;
+  for (const Term& term : o.index->terms)
+    if (Reads(term.operand, name)) return true;
+  return false;
+}
+
+// "$t=$t+X+Y...": every operator "+", and no X or Y reads $t, except "$t=$t+$t".
+bool IsAppend(const Assignment& a) {
+  const Target& t = a.target;
+  if (t.element || !a.value) return false;
+  const std::vector<Term>& terms = a.value->terms;
+  if (terms.size() < 2 || terms[0].operand.kind != Operand::kVariable || terms[0].operand.text != t.name)
+    return false;
+  for (size_t k = 1; k < terms.size(); ++k) {
+    if (terms[k].op != u'+') return false;
+    bool self = terms[k].operand.kind == Operand::kVariable && terms[k].operand.text == t.name;
+    if (self ? terms.size() != 2 : Reads(terms[k].operand, t.name)) return false;
+  }
+  return true;
+}
+
+// A string joined to the right of the variable's own text, which is a string.
+void AppendInPlace(VariableTable& vars, int32_t slot, const Expr& value) {
+  for (size_t k = 1; k < value.terms.size(); ++k) {
+    const ScriptValue& r = OperandValue(vars, value.terms[k].operand);
+    if (r.isString) {
+      vars.AppendText(slot, r.text);
+    } else {
+      vars.AppendText(slot, NumberText(r.number));
+    }
+  }
+}
+
+// The assignments that need no ScriptValue: numbers into slots that hold numbers,
+// and appending to a string. False when the general path must run.
+bool RunDirect(VariableTable& vars, const Assignment& a) {
+  const Target& t = a.target;
+  if (t.slot == 0) return false;
+  double n;
+  if (!t.element) {
+    if (vars.Slot(t.slot).isString) {
+      if (!a.append) return false;
+      AppendInPlace(vars, t.slot, *a.value);
+      return true;
+    }
+    if (!EvaluateNumber(vars, *a.value, n)) return false;
+    vars.SetNumber(t.slot, n);
+    return true;
+  }
+  double index;
+  if (!t.index || !EvaluateNumber(vars, *t.index, index) || !EvaluateNumber(vars, *a.value, n)) return false;
+  int32_t slot = vars.ElementSlot(t.slot, RoundToInt32(NumberAsText(index)));
+  if (slot == 0 || vars.Slot(slot).isString) return false;
+  vars.SetNumber(slot, n);
+  return true;
 }
 
 }  // namespace
@@ -72,6 +132,7 @@ Target CompileTarget(TextView text) {
   // A command's variable argument names the variable up to its first "=", as the
   // assignment text "$v=value" would split it.
   Text name = LowerCase(StripSpaces(text.substr(0, text.find(u'='))));
+  t.reservedName = IsReservedName(name);
   size_t open = name.find(u'[');
   if (open == Text::npos) {
     t.name = std::move(name);
@@ -107,10 +168,14 @@ std::shared_ptr<Assignment> CompileAssignment(TextView text) {
   } else {
     a->value = CompileExpression(value);
   }
+  const Target& t = a->target;
+  a->direct = a->value && !t.malformed && !t.reservedName && (!t.element || t.index);
+  a->append = a->direct && IsAppend(*a);
   return a;
 }
 
 void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
+  if (a.direct && RunDirect(vars, a)) return;
   if (!a.hasEquals) ThrowFault(kFaultInvalidArgument);
   ResolvedTarget r = PrepareTarget(vars, a.target);
   ScriptValue value = a.value ? Evaluate(vars, *a.value) : EvaluateOnce(vars, a.longValue);

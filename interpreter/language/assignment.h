@@ -9,6 +9,7 @@ namespace quorel {
 // The target of an assignment: "$name" or "$name[index expression]...".
 struct Target {
   bool malformed = false;       // a "[" without a "]" after it: fault 5
+  bool reservedName = false;    // the name begins with "$@"
   Text name;                    // spaces removed, lower-cased (element: text before "[")
   bool element = false;
   Text key;                     // element: "$name["
@@ -23,6 +24,8 @@ struct Assignment {
   Target target;
   std::shared_ptr<Expr> value;  // the value expression, or
   Text longValue;               // a value text too long to keep compiled
+  bool direct = false;          // no reserved name, both sides compiled: the fast paths apply
+  bool append = false;          // "$t=$t+X+...": X... appended to $t's text in place
 };
 
 Target CompileTarget(TextView text);

@@ -14,9 +14,14 @@ ConditionSide CompileSide(TextView text) {
   return {CompileExpression(text), {}};
 }
 
-ScriptValue SideValue(const VariableTable& vars, const ConditionSide& side) {
-  return side.expr ? Evaluate(vars, *side.expr) : EvaluateOnce(vars, side.text);
+// The value of a side, read in place where it is one operand.
+const ScriptValue& SideValue(const VariableTable& vars, const ConditionSide& side, ScriptValue& scratch) {
+  if (side.expr) return EvaluateInPlace(vars, *side.expr, scratch);
+  scratch = EvaluateOnce(vars, side.text);
+  return scratch;
 }
+
+int Order(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 Comparison::Op OpOfSign(TextView sign) {
   if (sign == u"=" || sign == u"==") return Comparison::kEqual;
@@ -82,13 +87,18 @@ Condition CompileCondition(TextView text) {
 int CompareValues(const ScriptValue& a, const ScriptValue& b) {
   if (a.isString != b.isString) return a.isString ? 1 : -1;
   if (a.isString) return a.text.compare(b.text);
-  return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  return Order(a.number, b.number);
 }
 
 bool Holds(const VariableTable& vars, const Comparison& c) {
   if (c.incomplete) RaiseScriptError(u"条件文が不適当です。");
-  ScriptValue left = SideValue(vars, c.left);
-  ScriptValue right = SideValue(vars, c.right);
+  double l, r;
+  if (c.op != Comparison::kUnknown && c.left.expr && c.right.expr && EvaluateNumber(vars, *c.left.expr, l) &&
+      EvaluateNumber(vars, *c.right.expr, r))
+    return Test(c.op, Order(l, r));
+  ScriptValue leftScratch, rightScratch;
+  const ScriptValue& left = SideValue(vars, c.left, leftScratch);
+  const ScriptValue& right = SideValue(vars, c.right, rightScratch);
   if (c.op == Comparison::kUnknown) RaiseScriptError(u"[" + c.sign + u"] 判断記号が不適切です。");
   return Test(c.op, CompareValues(left, right));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/faults.h"
+#include "language/arithmetic.h"
 
 namespace quorel {
 
@@ -56,7 +57,19 @@ Operand CompileOperand(TextView text) {
 
 const ScriptValue kUnassigned{};
 
-// The value of an operand, without copying it out of the table.
+}  // namespace
+
+void ThrowDivisionByZero() { throw ScriptErrorRaised{u"0で除算しようとしました。"}; }
+
+double Power(double base, double exponent) {
+  double p = 1;
+  if (exponent > 0) {
+    int n = RoundToInt16(exponent);
+    for (int k = 0; k < n && p != 0; ++k) p = RoundToInt32(p * base);
+  }
+  return p;
+}
+
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   switch (o.kind) {
     case Operand::kConstant:
@@ -87,26 +100,7 @@ const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   return kUnassigned;
 }
 
-double Checked(double n) {
-  if (!std::isfinite(n)) ThrowFault(kFaultOverflow);
-  return n;
-}
-
-void RequireNonZeroDivisor(double b) {
-  if (b == 0) throw ScriptErrorRaised{u"0で除算しようとしました。"};
-}
-
-double Power(double base, double exponent) {
-  double p = 1;
-  if (exponent > 0) {
-    int n = RoundToInt16(exponent);
-    for (int k = 0; k < n && p != 0; ++k) p = RoundToInt32(p * base);
-  }
-  return p;
-}
-
-// A string joined beyond this length ends the run, before memory runs out.
-constexpr size_t kMaxJoinedLength = size_t{1} << 26;
+namespace {
 
 // "+" with a string on either side; the left side grows in place, so that a long
 // chain of "+" stays linear.
@@ -114,32 +108,8 @@ void Join(ScriptValue& acc, const ScriptValue& r) {
   if (!acc.isString) acc = ScriptValue::String(NumberText(acc.number));
   Text number;
   const Text& right = r.isString ? r.text : (number = NumberText(r.number));
-  if (acc.text.size() + right.size() > kMaxJoinedLength) ThrowFault(kFaultOutOfMemory);
+  if (acc.text.size() + right.size() > kMaxStringLength) ThrowFault(kFaultOutOfMemory);
   acc.text += right;
-}
-
-// An operator on two numbers; only "+" takes them as they are.
-double ApplyNumbers(double l, char16_t op, double r) {
-  if (op == u'+') return Checked(l + r);
-  double a = NumberAsText(l), b = NumberAsText(r);
-  double result = 0;
-  switch (op) {
-    case u'-': result = a - b; break;
-    case u'*': result = a * b; break;
-    case u'/':
-      RequireNonZeroDivisor(b);
-      result = std::floor(Checked(a / b));
-      break;
-    case u'%':
-      RequireNonZeroDivisor(b);
-      result = a - std::floor(Checked(a / b)) * b;
-      break;
-    case u'^': result = Power(a, b); break;
-    case u'&': result = RoundToInt32(a) & RoundToInt32(b); break;
-    case u'|': result = RoundToInt32(a) | RoundToInt32(b); break;
-    case u'~': result = RoundToInt32(a) ^ RoundToInt32(b); break;
-  }
-  return Checked(result);
 }
 
 void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
@@ -227,6 +197,57 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr) {
   ScriptValue acc = *first;
   for (; term != end; ++term) Apply(acc, term->op, OperandValue(vars, term->operand));
   return acc;
+}
+
+namespace {
+
+// The number an operand reads when it reads one from a known place; false when it
+// reads a string or needs the general path (a variable not found yet, an error).
+inline bool OperandNumber(const VariableTable& vars, const Operand& o, double& n) {
+  const ScriptValue* v;
+  switch (o.kind) {
+    case Operand::kConstant:
+      v = &o.constant;
+      break;
+    case Operand::kVariable:
+      if (o.slot == 0) return false;
+      v = &vars.Slot(o.slot);
+      break;
+    case Operand::kElement: {
+      double index;
+      if (o.slot == 0 || !EvaluateNumber(vars, *o.index, index)) return false;
+      int32_t slot = vars.ElementSlot(o.slot, RoundToInt32(index));
+      if (slot == 0) return false;
+      v = &vars.Slot(slot);
+      break;
+    }
+    default:
+      return false;
+  }
+  n = v->number;
+  return !v->isString;
+}
+
+}  // namespace
+
+bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out) {
+  const Term* term = expr.terms.data();
+  const Term* end = term + expr.terms.size();
+  double acc;
+  if (!OperandNumber(vars, term->operand, acc)) return false;
+  for (++term; term != end; ++term) {
+    double r;
+    if (!OperandNumber(vars, term->operand, r)) return false;
+    acc = ApplyNumbers(acc, term->op, r);
+  }
+  out = acc;
+  return true;
+}
+
+const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch) {
+  if (expr.terms.size() == 1) return OperandValue(vars, expr.terms[0].operand);
+  scratch = Evaluate(vars, expr);
+  return scratch;
 }
 
 ScriptValue Evaluate(const VariableTable& vars, TextView text) { return EvaluateOnce(vars, text); }

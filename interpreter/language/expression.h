@@ -35,7 +35,15 @@ constexpr TextView kOperators = u"+-*/%^&|~";
 
 std::shared_ptr<Expr> CompileExpression(TextView text);
 ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
-// Evaluates a text without keeping its compiled form (any length, constant memory).
+// The value when every operand is a number, without building a ScriptValue;
+// false when the general Evaluate must work it out (it raises what this would).
+bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out);
+// The value, read in place when the expression is one operand, else put in scratch.
+const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch);
+// The value of one compiled operand, in place.
+const ScriptValue& OperandValue(const VariableTable& vars, const Operand& operand);
+// Evaluates a text as it reads, operand by operand, without a compiled Expr (any
+// length, constant memory): the plain reading that the compiled form must agree with.
 ScriptValue Evaluate(const VariableTable& vars, TextView text);
 ScriptValue EvaluateOnce(const VariableTable& vars, TextView text);
 // Texts longer than this are evaluated without being compiled and kept, so the

@@ -7,4 +7,8 @@ namespace quorel {
 // Skips an else branch: the main loop has just met "}else{".
 void SkipBlock(Interp& in);
 
+// The forms /go, /gosub and /if keep with their statement, made by the compile step.
+void PrepareJump(const Interp& in, const Statement& st, bool gosub);
+void PrepareIf(const Statement& st);
+
 }  // namespace quorel

@@ -1,6 +1,7 @@
 // Jumps to labels and subroutines: /go, /gosub, /ret.
 #include "core/commands.h"
 #include "core/run.h"
+#include "language/flow.h"
 #include "language/statement_cache.h"
 
 namespace quorel {
@@ -49,6 +50,11 @@ void JumpTo(Interp& in, const JumpForm& jump) {
 }
 
 }  // namespace
+
+void PrepareJump(const Interp& in, const Statement& st, bool gosub) {
+  Text name = gosub ? GosubLabelName(st.argText) : GoLabelName(st.argText);
+  st.extra = std::make_shared<const JumpForm>(Resolve(in, std::move(name)));
+}
 
 void CmdGo(Interp& in, Arg arg, int) {
   std::shared_ptr<const void> keep;

@@ -38,7 +38,12 @@ void CmdLoop(Interp& in, Arg, int) {
   int32_t counter = CounterValue(in, loop);
   if (counter < loop.end) {
     in.sourceLine = loop.line;
-    StoreValue(in.vars, *loop.target, ScriptValue::Number(counter + 1.0), false);
+    const Target& t = *loop.target;
+    if (!t.element && t.slot != 0 && !t.reservedName && !in.vars.Slot(t.slot).isString) {
+      in.vars.SetNumber(t.slot, counter + 1.0);
+    } else {
+      StoreValue(in.vars, t, ScriptValue::Number(counter + 1.0), false);
+    }
     in.pieceCursor = loop.cursor;
   } else {
     in.loopStack.pop_back();

@@ -11,6 +11,8 @@ namespace quorel {
 constexpr int32_t kMaxSlots = 10000;
 constexpr int32_t kMaxNames = 10000;
 constexpr int32_t kReservedCount = 6;
+// All text held by variables and array elements together, in characters.
+constexpr int64_t kMaxHeldText = int64_t{1} << 30;
 
 enum ReservedSlot : int32_t {
   kSlotRval = 1, kSlotGval = 2, kSlotBval = 3, kSlotForm = 4, kSlotStat = 5, kSlotTemp = 6,
@@ -43,8 +45,14 @@ class VariableTable {
   // Raises the script error when all name entries are in use.
   void DeclareVariable(Text name, int32_t count);
 
-  ScriptValue& Slot(int32_t slot) { return values_[slot]; }
   const ScriptValue& Slot(int32_t slot) const { return values_[slot]; }
+  // Puts a value into a slot; text beyond the total budget is fault 7.
+  void Set(int32_t slot, ScriptValue&& value);
+  // Overwrites a slot that holds a number with a number.
+  void SetNumber(int32_t slot, double n) { values_[slot].number = n; }
+  // Appends to the text a slot holds, in place, within the length and total limits.
+  void AppendText(int32_t slot, TextView more);
+  int64_t HeldText() const { return heldText_; }
 
   int32_t NameCount() const { return static_cast<int32_t>(names_.size()); }
   int32_t SlotCount() const { return slotCount_; }
@@ -54,9 +62,16 @@ class VariableTable {
  private:
   std::vector<ScriptValue> values_;  // index 0 unused
   std::vector<NameEntry> names_;
-  std::unordered_map<Text, int32_t> plainIndex_;  // name -> entry position (first declared)
-  std::unordered_map<Text, int32_t> arrayIndex_;  // "$x[" -> entry position
+  // Looked up by a TextView without making a Text of it.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(TextView t) const { return std::hash<TextView>{}(t); }
+  };
+  using NameIndex = std::unordered_map<Text, int32_t, NameHash, std::equal_to<>>;
+  NameIndex plainIndex_;  // name -> entry position (first declared)
+  NameIndex arrayIndex_;  // "$x[" -> entry position
   int32_t slotCount_ = 0;
+  int64_t heldText_ = 0;  // characters held by all slots
 };
 
 }  // namespace quorel
