@@ -39,4 +39,24 @@ inline double ApplyNumbers(double l, char16_t op, double r) {
   return Checked(result);
 }
 
+// The same with the operator given by its place in "+-*/%^&|~".
+[[gnu::always_inline]] inline double ApplyOperator(double l, uint8_t op, double r) {
+  if (op == 0) return Checked(l + r);
+  double a = NumberAsText(l), b = NumberAsText(r);
+  switch (op) {
+    case 1: return Checked(a - b);
+    case 2: return Checked(a * b);
+    case 3:
+      if (b == 0) ThrowDivisionByZero();
+      return std::floor(Checked(a / b));
+    case 4:
+      if (b == 0) ThrowDivisionByZero();
+      return Checked(a - std::floor(Checked(a / b)) * b);
+    case 5: return Checked(Power(a, b));
+    case 6: return RoundToInt32(a) & RoundToInt32(b);
+    case 7: return RoundToInt32(a) | RoundToInt32(b);
+    default: return RoundToInt32(a) ^ RoundToInt32(b);
+  }
+}
+
 }  // namespace quorel

@@ -101,25 +101,34 @@ void AppendInPlace(VariableTable& vars, int32_t slot, const Expr& value) {
   }
 }
 
-// The assignments that need no ScriptValue: numbers into slots that hold numbers,
-// and appending to a string. False when the general path must run.
+// The slot of a target whose index has the number `index`; 0 when there is none.
+int32_t ElementTarget(const VariableTable& vars, const Target& t, double index) {
+  return vars.ElementSlot(t.slot, RoundToInt32(NumberAsText(index)));
+}
+
+// The assignments that need no ScriptValue of their own: a number into a slot that
+// holds a number, one operand copied, a string appended to. Errors come in the
+// general path's order; false when the general path must run.
 bool RunDirect(VariableTable& vars, const Assignment& a) {
   const Target& t = a.target;
   if (t.slot == 0) return false;
-  double n;
-  if (!t.element) {
-    if (vars.Slot(t.slot).isString) {
-      if (!a.append) return false;
-      AppendInPlace(vars, t.slot, *a.value);
-      return true;
-    }
-    if (!EvaluateNumber(vars, *a.value, n)) return false;
-    vars.SetNumber(t.slot, n);
+  double index = 0;
+  if (t.element && !EvaluateNumber(vars, *t.index, index)) return false;
+  const Expr& value = *a.value;
+  if (value.terms.size() == 1) {
+    const ScriptValue& v = OperandValue(vars, value.terms[0].operand);
+    int32_t slot = t.element ? ElementTarget(vars, t, index) : t.slot;
+    if (slot == 0) return false;
+    vars.Assign(slot, v);
     return true;
   }
-  double index;
-  if (!t.index || !EvaluateNumber(vars, *t.index, index) || !EvaluateNumber(vars, *a.value, n)) return false;
-  int32_t slot = vars.ElementSlot(t.slot, RoundToInt32(NumberAsText(index)));
+  if (!t.element && a.append && vars.Slot(t.slot).isString) {
+    AppendInPlace(vars, t.slot, value);
+    return true;
+  }
+  double n;
+  if (!EvaluateNumber(vars, value, n)) return false;
+  int32_t slot = t.element ? ElementTarget(vars, t, index) : t.slot;
   if (slot == 0 || vars.Slot(slot).isString) return false;
   vars.SetNumber(slot, n);
   return true;
@@ -174,12 +183,19 @@ std::shared_ptr<Assignment> CompileAssignment(TextView text) {
   return a;
 }
 
-void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
-  if (a.direct && RunDirect(vars, a)) return;
+namespace {
+
+[[gnu::noinline]] void RunGeneral(VariableTable& vars, const Assignment& a, bool reserved) {
   if (!a.hasEquals) ThrowFault(kFaultInvalidArgument);
   ResolvedTarget r = PrepareTarget(vars, a.target);
   ScriptValue value = a.value ? Evaluate(vars, *a.value) : EvaluateOnce(vars, a.longValue);
   Store(vars, a.target, r, std::move(value), reserved);
+}
+
+}  // namespace
+
+void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
+  if (!a.direct || !RunDirect(vars, a)) RunGeneral(vars, a, reserved);
 }
 
 void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved) {

@@ -63,6 +63,8 @@ Comparison CompileComparison(TextView text) {
   c.op = OpOfSign(c.sign);
   c.left = CompileSide(left);
   c.right = CompileSide(right);
+  c.numeric = c.op != Comparison::kUnknown && c.left.expr && c.right.expr && !c.left.expr->numeric.empty() &&
+              !c.right.expr->numeric.empty();
   return c;
 }
 
@@ -93,8 +95,7 @@ int CompareValues(const ScriptValue& a, const ScriptValue& b) {
 bool Holds(const VariableTable& vars, const Comparison& c) {
   if (c.incomplete) RaiseScriptError(u"条件文が不適当です。");
   double l, r;
-  if (c.op != Comparison::kUnknown && c.left.expr && c.right.expr && EvaluateNumber(vars, *c.left.expr, l) &&
-      EvaluateNumber(vars, *c.right.expr, r))
+  if (c.numeric && EvaluateNumber(vars, *c.left.expr, l) && EvaluateNumber(vars, *c.right.expr, r))
     return Test(c.op, Order(l, r));
   ScriptValue leftScratch, rightScratch;
   const ScriptValue& left = SideValue(vars, c.left, leftScratch);

@@ -17,6 +17,7 @@ struct Comparison {
   bool incomplete = false;  // a side or the sign is missing
   Text sign;
   Op op = kUnknown;
+  bool numeric = false;     // both sides may be numbers alone: try the numeric path
   ConditionSide left, right;
 };
 

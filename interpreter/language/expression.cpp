@@ -158,9 +158,34 @@ void ForEachTerm(TextView source, Emit emit) {
 
 }  // namespace
 
+namespace {
+
+void CompileNumeric(Expr& expr) {
+  expr.numeric.reserve(expr.terms.size());
+  for (const Term& t : expr.terms) {
+    const Operand& o = t.operand;
+    if (o.kind == Operand::kConstant && o.constant.isString) {
+      expr.numeric.clear();
+      return;
+    }
+    NumberTerm n{0, NumberTerm::kOther, 0, &o};
+    if (t.op != 0) n.op = static_cast<uint8_t>(kOperators.find(t.op));
+    if (o.kind == Operand::kConstant) {
+      n.source = NumberTerm::kConstant;
+      n.constant = o.constant.number;
+    } else if (o.kind == Operand::kVariable) {
+      n.source = NumberTerm::kVariable;
+    }
+    expr.numeric.push_back(n);
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<Expr> CompileExpression(TextView source) {
   auto expr = std::make_shared<Expr>();
   ForEachTerm(source, [&](char16_t op, Operand&& o) { expr->terms.push_back({op, std::move(o)}); });
+  CompileNumeric(*expr);
   return expr;
 }
 
@@ -203,26 +228,22 @@ namespace {
 
 // The number an operand reads when it reads one from a known place; false when it
 // reads a string or needs the general path (a variable not found yet, an error).
-inline bool OperandNumber(const VariableTable& vars, const Operand& o, double& n) {
+inline bool TermNumber(const VariableTable& vars, const NumberTerm& t, double& n) {
+  if (t.source == NumberTerm::kConstant) {
+    n = t.constant;
+    return true;
+  }
+  const Operand& o = *t.operand;
   const ScriptValue* v;
-  switch (o.kind) {
-    case Operand::kConstant:
-      v = &o.constant;
-      break;
-    case Operand::kVariable:
-      if (o.slot == 0) return false;
-      v = &vars.Slot(o.slot);
-      break;
-    case Operand::kElement: {
-      double index;
-      if (o.slot == 0 || !EvaluateNumber(vars, *o.index, index)) return false;
-      int32_t slot = vars.ElementSlot(o.slot, RoundToInt32(index));
-      if (slot == 0) return false;
-      v = &vars.Slot(slot);
-      break;
-    }
-    default:
-      return false;
+  if (t.source == NumberTerm::kVariable) {
+    if (o.slot == 0) return false;
+    v = &vars.Slot(o.slot);
+  } else {
+    double index;
+    if (o.kind != Operand::kElement || o.slot == 0 || !EvaluateNumber(vars, *o.index, index)) return false;
+    int32_t slot = vars.ElementSlot(o.slot, RoundToInt32(index));
+    if (slot == 0) return false;
+    v = &vars.Slot(slot);
   }
   n = v->number;
   return !v->isString;
@@ -231,14 +252,14 @@ inline bool OperandNumber(const VariableTable& vars, const Operand& o, double& n
 }  // namespace
 
 bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out) {
-  const Term* term = expr.terms.data();
-  const Term* end = term + expr.terms.size();
+  const NumberTerm* t = expr.numeric.data();
+  const NumberTerm* end = t + expr.numeric.size();
   double acc;
-  if (!OperandNumber(vars, term->operand, acc)) return false;
-  for (++term; term != end; ++term) {
+  if (t == end || !TermNumber(vars, *t, acc)) return false;
+  for (++t; t != end; ++t) {
     double r;
-    if (!OperandNumber(vars, term->operand, r)) return false;
-    acc = ApplyNumbers(acc, term->op, r);
+    if (!TermNumber(vars, *t, r)) return false;
+    acc = ApplyOperator(acc, t->op, r);
   }
   out = acc;
   return true;

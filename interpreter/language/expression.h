@@ -27,8 +27,19 @@ struct Term {
   Operand operand;
 };
 
+// A term as the numeric path reads it: the operator's place in kOperators, and
+// where the operand's number comes from.
+struct NumberTerm {
+  enum Source : uint8_t { kConstant, kVariable, kOther };
+  uint8_t op;
+  Source source;
+  double constant;         // kConstant: the number, already in its text form
+  const Operand* operand;  // kVariable: its slot once found; kOther: the operand
+};
+
 struct Expr {
   std::vector<Term> terms;
+  std::vector<NumberTerm> numeric;  // the same terms, or empty when one is a string literal
 };
 
 constexpr TextView kOperators = u"+-*/%^&|~";

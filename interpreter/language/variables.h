@@ -48,6 +48,8 @@ class VariableTable {
   const ScriptValue& Slot(int32_t slot) const { return values_[slot]; }
   // Puts a value into a slot; text beyond the total budget is fault 7.
   void Set(int32_t slot, ScriptValue&& value);
+  // Puts a copy of a value into a slot, reusing the slot's room for text.
+  void Assign(int32_t slot, const ScriptValue& value);
   // Overwrites a slot that holds a number with a number.
   void SetNumber(int32_t slot, double n) { values_[slot].number = n; }
   // Appends to the text a slot holds, in place, within the length and total limits.
