@@ -52,6 +52,7 @@ struct LoopEntry {
   Text counter;
   int32_t end;
   std::shared_ptr<const Target> target;  // the counter, compiled once
+  int32_t slot = 0;  // the counter's slot when it is a plain variable that /loop may write
 };
 struct LinkEntry { int32_t cursor; int32_t line; Text path; };
 

@@ -19,6 +19,13 @@ const Piece& Interp::PieceAt(int32_t index) const {
   return EmptyPiece();
 }
 
+const Piece& NextPieceBeyond(Interp& in) {
+  if (in.pieceCursor >= kMaxPieces) ThrowFault(kFaultIndexOutOfRange);
+  const Piece& p = in.PieceAt(++in.pieceCursor);
+  in.sourceLine += p.lineEnd;
+  return p;
+}
+
 const Statement& ExamineStatement(const Interp& in, const Piece& piece) {
   if (!piece.stmt) piece.stmt = CompileStatement(in, piece.text);
   return *piece.stmt;

@@ -8,10 +8,13 @@ namespace quorel {
 // Loads the file ScriptPath into the piece and label tables.
 void LoadScript(Interp& in);
 // The next piece of the statement stream; fault 9 beyond the table.
+const Piece& NextPieceBeyond(Interp& in);
 inline const Piece& NextPiece(Interp& in) {
-  if (in.pieceCursor >= kMaxPieces) ThrowFault(kFaultIndexOutOfRange);
-  int32_t cursor = ++in.pieceCursor;
-  const Piece& p = cursor < static_cast<int32_t>(in.pieces.size()) ? in.pieces[cursor] : in.PieceAt(cursor);
+  // The loaded pieces never number more than kMaxPieces.
+  int32_t cursor = in.pieceCursor + 1;
+  if (cursor <= 0 || cursor >= static_cast<int32_t>(in.pieces.size())) return NextPieceBeyond(in);
+  in.pieceCursor = cursor;
+  const Piece& p = in.pieces[cursor];
   in.sourceLine += p.lineEnd;
   return p;
 }

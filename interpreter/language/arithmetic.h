@@ -39,10 +39,12 @@ inline double ApplyNumbers(double l, char16_t op, double r) {
   return Checked(result);
 }
 
-// The same with the operator given by its place in "+-*/%^&|~".
+// The same with the operator given by its place in "+-*/%^&|~"; `exact` says that
+// r is its own text form already.
+template <bool exact = false>
 [[gnu::always_inline]] inline double ApplyOperator(double l, uint8_t op, double r) {
   if (op == 0) return Checked(l + r);
-  double a = NumberAsText(l), b = NumberAsText(r);
+  double a = NumberAsText(l), b = exact ? r : NumberAsText(r);
   switch (op) {
     case 1: return Checked(a - b);
     case 2: return Checked(a * b);

@@ -168,15 +168,24 @@ void CompileNumeric(Expr& expr) {
       expr.numeric.clear();
       return;
     }
-    NumberTerm n{0, NumberTerm::kOther, 0, &o};
+    NumberTerm n{0, NumberTerm::kOther, false, 0, &o, nullptr};
     if (t.op != 0) n.op = static_cast<uint8_t>(kOperators.find(t.op));
     if (o.kind == Operand::kConstant) {
       n.source = NumberTerm::kConstant;
       n.constant = o.constant.number;
+      n.exact = IsSmallWhole(n.constant) && n.constant == NumberAsText(n.constant);
     } else if (o.kind == Operand::kVariable) {
       n.source = NumberTerm::kVariable;
+    } else if (o.kind == Operand::kElement && o.index->terms.size() == 1 &&
+               o.index->terms[0].operand.kind == Operand::kVariable) {
+      n.source = NumberTerm::kElementByVariable;
+      n.index = &o.index->terms[0].operand;
     }
     expr.numeric.push_back(n);
+  }
+  if (expr.numeric.size() == 1 && expr.numeric[0].source == NumberTerm::kConstant) {
+    expr.isConstant = true;
+    expr.constant = expr.numeric[0].constant;
   }
 }
 
@@ -226,9 +235,20 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr) {
 
 namespace {
 
+// An element whose index is an expression.
+[[gnu::noinline]] bool OtherNumber(const VariableTable& vars, const Operand& o, double& n) {
+  double index;
+  if (o.kind != Operand::kElement || o.slot == 0 || !EvaluateNumber(vars, *o.index, index)) return false;
+  int32_t slot = vars.ElementSlot(o.slot, RoundToInt32(index));
+  if (slot == 0) return false;
+  const ScriptValue& v = vars.Slot(slot);
+  n = v.number;
+  return !v.isString;
+}
+
 // The number an operand reads when it reads one from a known place; false when it
 // reads a string or needs the general path (a variable not found yet, an error).
-inline bool TermNumber(const VariableTable& vars, const NumberTerm& t, double& n) {
+[[gnu::always_inline]] inline bool TermNumber(const VariableTable& vars, const NumberTerm& t, double& n) {
   if (t.source == NumberTerm::kConstant) {
     n = t.constant;
     return true;
@@ -238,12 +258,17 @@ inline bool TermNumber(const VariableTable& vars, const NumberTerm& t, double& n
   if (t.source == NumberTerm::kVariable) {
     if (o.slot == 0) return false;
     v = &vars.Slot(o.slot);
-  } else {
-    double index;
-    if (o.kind != Operand::kElement || o.slot == 0 || !EvaluateNumber(vars, *o.index, index)) return false;
-    int32_t slot = vars.ElementSlot(o.slot, RoundToInt32(index));
+  } else if (t.source == NumberTerm::kElementByVariable) {
+    if (o.slot == 0 || t.index->slot == 0) return false;
+    const ScriptValue& i = vars.Slot(t.index->slot);
+    double d = i.number;
+    // A whole number in range is its own rounding; anything else takes the general path.
+    if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<int32_t>(d)) return false;
+    int32_t slot = vars.ElementSlot(o.slot, static_cast<int32_t>(d));
     if (slot == 0) return false;
     v = &vars.Slot(slot);
+  } else {
+    return OtherNumber(vars, o, n);
   }
   n = v->number;
   return !v->isString;
@@ -251,12 +276,16 @@ inline bool TermNumber(const VariableTable& vars, const NumberTerm& t, double& n
 
 }  // namespace
 
-bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out) {
+bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out) {
   const NumberTerm* t = expr.numeric.data();
   const NumberTerm* end = t + expr.numeric.size();
   double acc;
   if (t == end || !TermNumber(vars, *t, acc)) return false;
   for (++t; t != end; ++t) {
+    if (t->exact) {
+      acc = ApplyOperator<true>(acc, t->op, t->constant);
+      continue;
+    }
     double r;
     if (!TermNumber(vars, *t, r)) return false;
     acc = ApplyOperator(acc, t->op, r);

@@ -30,16 +30,21 @@ struct Term {
 // A term as the numeric path reads it: the operator's place in kOperators, and
 // where the operand's number comes from.
 struct NumberTerm {
-  enum Source : uint8_t { kConstant, kVariable, kOther };
+  enum Source : uint8_t { kConstant, kVariable, kElementByVariable, kOther };
   uint8_t op;
   Source source;
-  double constant;         // kConstant: the number, already in its text form
-  const Operand* operand;  // kVariable: its slot once found; kOther: the operand
+  bool exact;              // kConstant: the number is its own 15-digit text form
+  double constant;         // kConstant: the number
+  const Operand* operand;  // kVariable: its slot once found; kElementByVariable: the
+                           // array's entry once found; kOther: the operand
+  const Operand* index;    // kElementByVariable: the plain variable that is the index
 };
 
 struct Expr {
   std::vector<Term> terms;
   std::vector<NumberTerm> numeric;  // the same terms, or empty when one is a string literal
+  bool isConstant = false;          // one number operand: its value is `constant`
+  double constant = 0;
 };
 
 constexpr TextView kOperators = u"+-*/%^&|~";
@@ -48,7 +53,12 @@ std::shared_ptr<Expr> CompileExpression(TextView text);
 ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // The value when every operand is a number, without building a ScriptValue;
 // false when the general Evaluate must work it out (it raises what this would).
-bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out);
+bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out);
+inline bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out) {
+  if (!expr.isConstant) return EvaluateNumberTerms(vars, expr, out);
+  out = expr.constant;
+  return true;
+}
 // The value, read in place when the expression is one operand, else put in scratch.
 const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch);
 // The value of one compiled operand, in place.

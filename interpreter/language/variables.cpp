@@ -73,12 +73,6 @@ int32_t VariableTable::FindArray(TextView key) const {
   return it == arrayIndex_.end() ? 0 : it->second;
 }
 
-int32_t VariableTable::ElementSlot(int32_t entry, int64_t index) const {
-  const NameEntry& e = names_[entry - 1];
-  if (index < 0 || index >= e.count) return 0;
-  return e.firstSlot + static_cast<int32_t>(index);
-}
-
 int32_t VariableTable::FindElement(TextView key, int64_t index) const {
   int32_t entry = FindArray(key);
   return entry == 0 ? 0 : ElementSlot(entry, index);
