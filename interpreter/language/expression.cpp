@@ -88,7 +88,9 @@ const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
       return vars.Slot(o.slot);
     }
     case Operand::kElement: {
-      int32_t index = ValueToInt32Direct(Evaluate(vars, *o.index));
+      double number;
+      int32_t index = EvaluateNumber(vars, *o.index, number) ? RoundToInt32(number)
+                                                             : ValueToInt32Direct(Evaluate(vars, *o.index));
       if (o.slot == 0) o.slot = vars.FindArray(o.text);
       int32_t slot = o.slot == 0 ? 0 : vars.ElementSlot(o.slot, index);
       if (slot == 0)
