@@ -180,6 +180,7 @@ std::shared_ptr<Assignment> CompileAssignment(TextView text) {
   const Target& t = a->target;
   a->direct = a->value && !t.malformed && !t.reservedName && (!t.element || t.index);
   a->append = a->direct && IsAppend(*a);
+  a->plainNumeric = a->direct && !t.element && a->value->terms.size() > 1 && !a->value->numeric.empty();
   return a;
 }
 
@@ -194,7 +195,7 @@ namespace {
 
 }  // namespace
 
-void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
+void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reserved) {
   if (!a.direct || !RunDirect(vars, a)) RunGeneral(vars, a, reserved);
 }
 

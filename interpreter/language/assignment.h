@@ -26,13 +26,23 @@ struct Assignment {
   Text longValue;               // a value text too long to keep compiled
   bool direct = false;          // no reserved name, both sides compiled: the fast paths apply
   bool append = false;          // "$t=$t+X+...": X... appended to $t's text in place
+  bool plainNumeric = false;    // a plain target and a value of several number operands
 };
 
 Target CompileTarget(TextView text);
 std::shared_ptr<Assignment> CompileAssignment(TextView text);
 
 // Runs a compiled assignment; `reserved` allows writing existing "$@" variables.
-void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved);
+void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reserved);
+inline void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
+  double n;
+  int32_t slot = a.target.slot;
+  if (a.plainNumeric && slot != 0 && !vars.Slot(slot).isString && EvaluateNumberTerms(vars, *a.value, n)) {
+    vars.SetNumber(slot, n);
+    return;
+  }
+  ExecuteAssignmentWhole(vars, a, reserved);
+}
 // Compiles and runs an assignment text.
 void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved);
 
