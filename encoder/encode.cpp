@@ -5,32 +5,47 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <random>
 
+#include "regular_file.h"
 #include "scriptformat.h"
+#include "utf8.h"
+#include "utf8_source.h"
 
 namespace encoder {
 
 namespace {
 
-std::string Reason(int error) { return std::string("(") + std::strerror(error) + ")"; }
+// The largest script encoded: the plain and the enciphered bytes are both held.
+constexpr size_t kMaxSourceBytes = size_t{256} << 20;
 
-// Reads the whole file; the source may be the output file itself.
+std::string Reason(int error) {
+  if (error == EINVAL) return "(not a regular file)";
+  return std::string("(") + std::strerror(error) + ")";
+}
+
+// Reads the whole file; the source may be the output file itself. Only a regular
+// file is read, and no more of it than the encoder takes.
 std::optional<std::string> ReadAll(const std::string& path, std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return path + "を開けませんでした。" + Reason(errno);
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  int error = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (error) return path + "を読み込めませんでした。" + Reason(error);
-  return std::nullopt;
+  int error = 0;
+  int fd = regularfile::OpenForReading(path, error);
+  if (fd < 0) return path + "を開けませんでした。" + Reason(error);
+  switch (regularfile::ReadAll(fd, kMaxSourceBytes, bytes, error)) {
+    case regularfile::ReadResult::kTooLarge:
+      return path + "は大きすぎて暗号化できません。(" + std::to_string(kMaxSourceBytes >> 20) +
+             " MiBまで)";
+    case regularfile::ReadResult::kFailed:
+      return path + "を読み込めませんでした。" + Reason(error);
+    default:
+      return std::nullopt;
+  }
 }
 
 std::optional<std::string> WriteAll(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return path + "を作成できませんでした。" + Reason(errno);
+  int openError = 0;
+  std::FILE* f = regularfile::OpenStreamForWriting(path, openError);
+  if (!f) return path + "を作成できませんでした。" + Reason(openError);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   int error = errno;
   if (std::fclose(f) != 0 && written) {
@@ -53,9 +68,15 @@ uint8_t ChooseKey() {
 
 std::optional<std::string> EncodeScript(const std::string& source, const std::string& output,
                                         uint8_t key) {
-  std::string plain;
-  if (auto failure = ReadAll(source, plain)) return failure;
-  return WriteAll(output, scriptformat::encipher(plain, key));
+  try {
+    std::string plain;
+    if (auto failure = ReadAll(source, plain)) return failure;
+    if (utf8::startsWithMark(plain))
+      if (auto failure = Utf8ToCodePage932(source, plain)) return failure;
+    return WriteAll(output, scriptformat::encipher(plain, key));
+  } catch (const std::bad_alloc&) {
+    return source + "を暗号化するメモリが足りません。";
+  }
 }
 
 }  // namespace encoder

@@ -8,6 +8,7 @@
 
 #include "encode.h"
 #include "output_path.h"
+#include "paths.h"
 #include "report.h"
 #include "source_dialog.h"
 
@@ -45,9 +46,18 @@ bool HasDisplay() {
   return (x && *x) || (wayland && *wayland);
 }
 
+// The source as found on disk ("\" paths, any letter case), or as given when it is not there.
+std::string FoundSource(paths::Resolver& files, const std::string& given) {
+  paths::Resolver::Found found = files.ForReading(paths::FromHostBytes(given));
+  return found.found ? found.host : given;
+}
+
 int Encode(const Options& options) {
-  std::string output = encoder::OutputPathFor(options.path);
-  if (auto failure = encoder::EncodeScript(options.path, output, encoder::ChooseKey())) {
+  paths::Resolver files;
+  std::string source = FoundSource(files, options.path);
+  std::string output = encoder::OutputPathFor(source);
+  output = files.ForWriting(paths::FromHostBytes(output)).value_or(output);
+  if (auto failure = encoder::EncodeScript(source, output, encoder::ChooseKey())) {
     encoder::Report({encoder::kIconStop, "エラー", *failure}, options.headless, stderr);
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "core/compile.h"
 
+#include "core/arity.h"
 #include "core/commands.h"
 #include "core/run.h"
 #include "language/flow.h"
@@ -7,28 +8,6 @@
 namespace quorel {
 
 namespace {
-
-// How many pieces after its own each command takes as arguments.
-struct Arity {
-  const char16_t* word;
-  int pieces;
-};
-
-constexpr Arity kArities[] = {
-    {u"/array", 1},  {u"/color", 2}, {u"/bcolor", 2}, {u"/font", 2},   {u"/locate", 1}, {u"/line", 4},
-    {u"/box", 4},    {u"/boxf", 4},  {u"/pset", 2},   {u"/circle", 3}, {u"/screen", 2}, {u"/pload", 3},
-    {u"/copy", 7},   {u"/scopy", 9}, {u"/mcopy", 8},  {u"/mscopy", 10}, {u"/rnd", 2},   {u"/repeat", 2},
-    {u"/keyst", 1},  {u"/mouse", 1}, {u"/point", 2},  {u"/paint", 2},  {u"/dialog", 2}, {u"/len", 1},
-    {u"/mid", 3},    {u"/instr", 2}, {u"/str", 1},    {u"/val", 1},    {u"/music", 1},  {u"/input", 2},
-    {u"/open", 1},   {u"/selfile", 2}, {u"/asc", 1},  {u"/chr", 1},    {u"/chkrect", 4}, {u"/picsave", 1},
-    {u"/print", 3},  {u"/ntrade", 1}, {u"/strade", 1}, {u"/hex", 2},   {u"/lcase", 1},  {u"/ucase", 1},
-};
-
-int ArgumentPieces(TextView word) {
-  for (const Arity& a : kArities)
-    if (word == a.word) return a.pieces;
-  return 0;
-}
 
 void FindCommand(const Interp& in, Statement& st) {
   for (size_t i = 0; i < in.commands.size(); ++i) {
@@ -96,7 +75,7 @@ void CompileScript(Interp& in) {
     Statement& st = *piece.stmt;
     if (st.kind != Statement::kCommand || st.command < 0) continue;
     if (!PrepareForm(in, st) && st.argText.size() <= kMaxCompiledLength) st.argExpr = CompileExpression(st.argText);
-    int args = ArgumentPieces(st.lowered);
+    int args = FurtherArguments(st.lowered);
     for (int k = 1; k <= args && i + k <= count; ++k) CompileArgument(in.pieces[i + k]);
     i += args;
   }

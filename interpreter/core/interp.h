@@ -12,6 +12,7 @@
 #include "core/transcript.h"
 #include "language/assignment.h"
 #include "language/variables.h"
+#include "paths.h"
 
 namespace quorel {
 
@@ -68,6 +69,7 @@ struct CommandEntry {
 class Pages;     // the eight drawing pages (graphics)
 class DataFile;  // the one external data file (input)
 class Sound;     // the music device and sound effects (sound)
+class Trace;     // the --trace log (core/trace.h)
 
 struct Statement {
   enum Kind : uint8_t { kEnd, kElse, kCommand, kAssign, kNothing };
@@ -93,12 +95,16 @@ struct Interp {
   Pages* pages = nullptr;
   std::span<const CommandEntry> commands;
   bool headless = false;
+  Trace* trace = nullptr;  // set only when tracing
 
   Text appFolder;
   Text scriptPath;
+  Text scriptArgument;      // the start script as named on the command line,
+  Text scriptArgumentPath;  // and as the full path it became
   Text scriptFolder;
   int enciphered = 0;
   uint8_t keyByte = 0;
+  paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
   std::vector<Label> labels;

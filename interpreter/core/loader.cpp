@@ -1,11 +1,16 @@
 // Reads a script file byte by byte into pieces and labels.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "core/compile.h"
 #include "core/run.h"
 #include "cp932.h"
+#include "regular_file.h"
 #include "scriptformat.h"
+#include "utf8.h"
 
 namespace quorel {
 
@@ -14,12 +19,15 @@ namespace {
 // Buffered reading of the script file; reading at or past the end gives no byte.
 class ScriptFile {
  public:
-  explicit ScriptFile(const Text& path) {
-    std::string name = cp932::toUtf8(path);
-    file_ = std::fopen(name.c_str(), "rb");
-    if (!file_) ThrowFault(errno == ENOENT ? kFaultFileNotFound
-                           : errno == EACCES ? kFaultPermissionDenied
+  // Only a regular file is a script: a folder, device or FIFO is one that is not there.
+  explicit ScriptFile(const std::string& host) {
+    int error = 0;
+    file_ = regularfile::OpenStreamForReading(host, error);
+    if (!file_) ThrowFault(error == ENOENT || error == EISDIR || error == EINVAL ? kFaultFileNotFound
+                           : error == EACCES ? kFaultPermissionDenied
                                              : kFaultPathNotFound);
+    struct stat st;
+    left_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   }
   ~ScriptFile() { std::fclose(file_); }
   ScriptFile(const ScriptFile&) = delete;
@@ -29,7 +37,9 @@ class ScriptFile {
   int Next() {
     if (pos_ == size_) {
       if (ended_) return -1;
-      size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      // The file is read as long as it was when opened, even if it grows meanwhile.
+      size_ = std::fread(buffer_, 1, std::min<uint64_t>(sizeof buffer_, left_), file_);
+      left_ -= size_;
       pos_ = 0;
       if (size_ == 0) {
         if (std::ferror(file_)) ThrowFault(kFaultFileIo);
@@ -40,16 +50,33 @@ class ScriptFile {
     return buffer_[pos_++];
   }
 
+  // The next byte without taking it, or -1 at the end of the file.
+  int Peek() {
+    int b = Next();
+    if (b >= 0) --pos_;
+    return b;
+  }
+
+  // At the start of the file: skips a UTF-8 byte-order mark; true when there was one.
+  bool SkipByteOrderMark() {
+    if (Peek() < 0) return false;
+    if (!utf8::startsWithMark({reinterpret_cast<const char*>(buffer_) + pos_, size_ - pos_})) return false;
+    pos_ += utf8::kByteOrderMark.size();
+    return true;
+  }
+
  private:
   std::FILE* file_ = nullptr;
   unsigned char buffer_[65536];
   size_t size_ = 0, pos_ = 0;
+  uint64_t left_ = 0;
   bool ended_ = false;
 };
 
 class PieceReader {
  public:
-  PieceReader(ScriptFile& file, uint8_t key, int32_t& line) : file_(file), key_(key), line_(line) {}
+  PieceReader(ScriptFile& file, uint8_t key, bool utf8, int32_t& line)
+      : file_(file), key_(key), utf8_(utf8), line_(line) {}
 
   // Reads one piece; returns false after the end piece has been returned.
   void Read(Text& text, bool& lineEnd, bool& isEnd) {
@@ -64,7 +91,9 @@ class PieceReader {
     bool quoted = false;
     for (;;) {
       uint8_t b = Decoded();
-      if (cp932::isLeadByte(b)) {
+      if (utf8_ && b >= 0x80) {
+        AppendUtf8(b, text);
+      } else if (cp932::isLeadByte(b)) {
         text.push_back(cp932::decodePair(b, Decoded()));
       } else if (b == 13) {
         file_.Next();  // the LF of CR LF, dropped as it is
@@ -97,8 +126,25 @@ class PieceReader {
     return b < 0 ? 0 : static_cast<uint8_t>(b ^ key_);
   }
 
+  // A UTF-8 sequence: its continuation bytes are taken only while they fit, and
+  // every byte that makes no character becomes U+FFFD.
+  void AppendUtf8(uint8_t lead, Text& text) {
+    std::string bytes(1, static_cast<char>(lead));
+    for (int i = 1; i < utf8::sequenceLength(lead); ++i) {
+      int next = file_.Peek();
+      if (next < 0x80 || next > 0xBF) break;
+      bytes.push_back(static_cast<char>(file_.Next()));
+    }
+    for (size_t pos = 0; pos < bytes.size();) {
+      char32_t c;
+      pos += utf8::decodeAt(bytes, pos, c);
+      utf8::appendUtf16(text, c);
+    }
+  }
+
   ScriptFile& file_;
   uint8_t key_;
+  bool utf8_;
   int32_t& line_;
   bool ended_ = false;
 };
@@ -129,9 +175,11 @@ void AddLabel(Interp& in, const Text& text) {
 }  // namespace
 
 void LoadScript(Interp& in) {
-  ScriptFile file(in.scriptPath);
-  size_t slash = in.scriptPath.rfind(u'/');
-  in.scriptFolder = slash == Text::npos ? in.appFolder : in.scriptPath.substr(0, slash + 1);
+  ScriptFile file(in.paths.ForReading(in.scriptPath).host);
+  // The folder as the path was written, not as found on disk.
+  Text written = paths::WithSlashes(in.scriptPath);
+  size_t slash = written.rfind(u'/');
+  in.scriptFolder = slash == Text::npos ? in.appFolder : written.substr(0, slash + 1);
   StoreReserved(in, kSlotForm, ScriptValue::String(in.scriptFolder));
 
   in.SaveCurrentStatement();
@@ -145,8 +193,9 @@ void LoadScript(Interp& in) {
 
   in.keyByte = 0;
   if (in.enciphered == 1) ReadHeader(in, file);
+  bool utf8 = in.enciphered != 1 && file.SkipByteOrderMark();
 
-  PieceReader reader(file, in.keyByte, in.sourceLine);
+  PieceReader reader(file, in.keyByte, utf8, in.sourceLine);
   for (;;) {
     Piece piece;
     bool isEnd;

@@ -1,6 +1,7 @@
 // The statement stream, the main loop and the command dispatcher.
 #include "core/run.h"
 #include "core/compile.h"
+#include "core/trace.h"
 #include "language/flow.h"
 
 namespace quorel {
@@ -45,7 +46,7 @@ void RunScript(Interp& in) {
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
     in.currentStatement = &st;
-    // Every statement that runs passes here once, whatever its kind.
+    if (in.trace) TraceStatement(in, st);
     switch (st.kind) {
       case Statement::kEnd:
         return;

@@ -1,27 +1,34 @@
 #include "core/startup.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <optional>
 
+#include "core/diagnostics.h"
 #include "core/run.h"
-#include "cp932.h"
 #include "graphics/screen_reset.h"
 #include "input/datafile.h"
+#include "regular_file.h"
 
 namespace quorel {
 
 namespace {
 
-// Whether the start script can be opened; a failure other than a missing file is a fault.
-bool StartScriptFound(const Text& path) {
-  std::FILE* f = std::fopen(cp932::toUtf8(path).c_str(), "rb");
-  if (f) {
-    std::fclose(f);
-    return true;
+// The start script in any letter case, if it can be opened; a failure other than a
+// missing file is a fault. Anything but a regular file counts as missing.
+std::optional<Text> StartScriptFound(Interp& in, const Text& path) {
+  std::string host = in.paths.ForReading(path).host;
+  int error = 0;
+  int fd = regularfile::OpenForReading(host, error);
+  if (fd >= 0) {
+    close(fd);
+    return paths::FromHostBytes(host);
   }
-  if (errno == ENOENT) return false;
-  ThrowFault(errno == EACCES ? kFaultPermissionDenied : kFaultPathNotFound);
+  if (error == ENOENT || error == EISDIR || error == EINVAL) return std::nullopt;
+  ThrowFault(error == EACCES ? kFaultPermissionDenied : kFaultPathNotFound);
 }
 
 // The open dialog for a script; the empty text when the user cancelled.
@@ -33,8 +40,7 @@ Text AskForScript(Interp& in) {
 
 Text FindScript(Interp& in, const Text& scriptArg) {
   if (!scriptArg.empty()) return scriptArg;
-  Text start = in.appFolder + kStartScriptName;
-  if (StartScriptFound(start)) return start;
+  if (auto start = StartScriptFound(in, in.appFolder + kStartScriptName)) return *start;
   return AskForScript(in);
 }
 
@@ -46,7 +52,15 @@ void ResetRunState(Interp& in) {
   CloseDataFile(in);
 }
 
+// The folder of the start script on disk, where relative names are also looked for.
+void SetStartFolder(Interp& in) {
+  std::string host = in.paths.ForReading(in.scriptPath).host;
+  size_t slash = host.rfind('/');
+  in.paths.SetStartFolder(slash == std::string::npos ? std::string() : host.substr(0, slash + 1));
+}
+
 void RunFromStart(Interp& in) {
+  SetStartFolder(in);
   in.enciphered = EncipheredFlagFor(in.scriptPath);
   ClearScreenForRestart(in);
   ResetRunState(in);
@@ -81,16 +95,20 @@ int RunMain(Interp& in, const Text& scriptArg) {
       in.scriptPath = AskForScript(in);
     }
   } catch (const ScriptErrorRaised& e) {
+    in.host->WriteErrorLine(ScriptErrorLine(in, e.message));
     return EndWithBox(in, kIconExclamation, u"エラー", ScriptErrorText(in, e.message));
   } catch (const RuntimeFault& f) {
+    in.host->WriteErrorLine(FaultLine(in, f));
     return EndWithBox(in, kIconExclamation, RuntimeErrorTitle(f), RuntimeErrorText(in, f));
   } catch (const FatalBox& box) {
+    in.host->WriteErrorLine(ScriptErrorLine(in, box.text));
     return EndWithBox(in, box.style, box.title, box.text);
   } catch (const ProgramExit& e) {
     CloseDataFile(in);
     return e.status;
   } catch (const std::bad_alloc&) {
     RuntimeFault f{kFaultOutOfMemory, FaultDescription(kFaultOutOfMemory)};
+    in.host->WriteErrorLine(FaultLine(in, f));
     return EndWithBox(in, kIconExclamation, RuntimeErrorTitle(f), RuntimeErrorText(in, f));
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "graphics/picture_files.h"
+#include "regular_file.h"
 
 namespace quorel {
 
@@ -46,8 +47,9 @@ std::vector<uint8_t> Header(int width, int height, uint32_t rowBytes) {
 }  // namespace
 
 int SaveBitmap(const QImage& image, const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return errno ? errno : EIO;
+  int openError = EIO;
+  std::FILE* file = regularfile::OpenStreamForWriting(path, openError);
+  if (!file) return openError;
   int width = image.width(), height = image.height();
   uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
   std::vector<uint8_t> bytes = Header(width, height, rowBytes);

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include "graphics/font_names.h"
+
 namespace quorel {
 
 QRgb ToQRgb(Colour c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -64,11 +66,7 @@ void Pages::Touched(int page, const QRect& area) {
 }
 
 QFont Pages::FontFor(const PageState& state) {
-  QString face = QString::fromStdU16String(state.face);
-  if (face == u"ＭＳ Ｐゴシック") face = "IPAPGothic";
-  else if (face == u"ＭＳ ゴシック") face = "IPAGothic";
-  else if (face == u"ＭＳ Ｐ明朝") face = "IPAPMincho";
-  else if (face == u"ＭＳ 明朝") face = "IPAMincho";
+  QString face = QString::fromStdU16String(InstalledFace(state.face));
   QFont font;
   // A face that is not installed falls back to the Japanese proportional gothic.
   font.setFamilies({face, QStringLiteral("IPAPGothic")});

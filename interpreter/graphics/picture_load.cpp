@@ -1,11 +1,10 @@
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include "graphics/pages.h"
 #include "graphics/picture_complete.h"
 #include "graphics/picture_files.h"
+#include "regular_file.h"
 
 namespace quorel {
 
@@ -60,15 +59,16 @@ LoadResult Decode(const QByteArray& bytes, QImage& buffer) {
 }  // namespace
 
 LoadResult LoadPicture(const std::string& path, QImage& buffer) {
-  QString name = QString::fromStdString(path);
-  QFileInfo info(name);
-  if (!info.exists() || info.isDir()) return LoadResult::kMissing;
-  if (info.size() > kMaxFileBytes) return LoadResult::kTooLarge;
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly)) return LoadResult::kMissing;
-  QByteArray bytes = file.readAll();
-  if (bytes.size() != info.size()) return LoadResult::kBroken;
-  return Decode(bytes, buffer);
+  int error = 0;
+  int fd = regularfile::OpenForReading(path, error);
+  if (fd < 0) return LoadResult::kMissing;
+  std::string bytes;
+  switch (regularfile::ReadAll(fd, kMaxFileBytes, bytes, error)) {
+    case regularfile::ReadResult::kTooLarge: return LoadResult::kTooLarge;
+    case regularfile::ReadResult::kFailed: return LoadResult::kBroken;
+    default: break;
+  }
+  return Decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), buffer);
 }
 
 }  // namespace quorel

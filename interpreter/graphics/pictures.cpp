@@ -1,9 +1,9 @@
 // /pload and /picsave: picture files onto pages, pages into bitmap files.
 #include <cerrno>
+#include <optional>
 
 #include "core/commands.h"
 #include "core/run.h"
-#include "cp932.h"
 #include "graphics/block_transfer.h"
 #include "graphics/page_rule.h"
 #include "graphics/pages.h"
@@ -30,7 +30,7 @@ void LoadOntoPage(Interp& in, Arg arg) {
   int16_t y = EvalInt16(in, NextArg(in));
   CheckPage(page);
   Pages& pages = PagesOf(in);
-  LoadResult result = LoadPicture(cp932::toUtf8(name), pages.Buffer());
+  LoadResult result = LoadPicture(in.paths.ForReading(name).host, pages.Buffer());
   if (result != LoadResult::kLoaded) RaiseScriptError(LoadFailure(result, name));
   const QImage& buffer = pages.Buffer();
   Block whole{0, 0, buffer.width(), buffer.height()};
@@ -64,8 +64,11 @@ void CmdPicsave(Interp& in, Arg arg, int) {
   int16_t page = EvalInt16(in, arg);
   Text name = EvalText(in, NextArg(in));
   CheckPage(page);
-  int error = SaveBitmap(PagesOf(in).Image(page), cp932::toUtf8(name));
+  std::optional<std::string> host = in.paths.ForWriting(name);
+  if (!host) ThrowFault(FaultForErrno(ENOENT));
+  int error = SaveBitmap(PagesOf(in).Image(page), *host);
   if (error != 0) ThrowFault(FaultForErrno(error));
+  in.paths.Created(*host);
 }
 
 }  // namespace quorel

@@ -3,13 +3,14 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/commands.h"
 #include "core/run.h"
-#include "cp932.h"
 #include "input/datafile.h"
 #include "input/file_faults.h"
+#include "regular_file.h"
 
 namespace quorel {
 
@@ -27,31 +28,25 @@ std::string ParentFolder(const std::string& name) {
 }
 
 // Only a regular file is read: a folder or a device never ends its data.
-std::FILE* OpenForReading(const Text& path, const std::string& name) {
-  struct stat st;
-  if (stat(name.c_str(), &st) != 0) {
-    int error = errno;
-    if (error == ENOENT && IsFolder(ParentFolder(name)))
-      RaiseScriptError(path + u"というファイルは存在しません。");
-    ThrowFileFault(error, false);
-  }
-  if (S_ISDIR(st.st_mode)) ThrowFileFault(EISDIR, false);
-  if (!S_ISREG(st.st_mode)) ThrowFileFault(EINVAL, false);
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) ThrowFileFault(errno, false);
-  return f;
+std::FILE* OpenForReading(Interp& in, const Text& path) {
+  std::string name = in.paths.ForReading(path).host;
+  int error = 0;
+  std::FILE* f = regularfile::OpenStreamForReading(name, error);
+  if (f) return f;
+  if (error == ENOENT && IsFolder(ParentFolder(name)))
+    RaiseScriptError(path + u"というファイルは存在しません。");
+  ThrowFileFault(error, false);
 }
 
 // A regular file is created or emptied; a character device (such as a null
 // device) is written as it is. Anything else could block or is no file.
-std::FILE* OpenForWriting(const std::string& name) {
-  struct stat st;
-  if (stat(name.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) ThrowFileFault(EISDIR, true);
-    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) ThrowFileFault(EINVAL, true);
-  }
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (!f) ThrowFileFault(errno, true);
+std::FILE* OpenForWriting(Interp& in, const Text& path) {
+  std::optional<std::string> name = in.paths.ForWriting(path);
+  if (!name) ThrowFileFault(ENOENT, true);
+  int error = 0;
+  std::FILE* f = regularfile::OpenStreamForWriting(*name, error);
+  if (!f) ThrowFileFault(error, true);
+  in.paths.Created(*name);
   return f;
 }
 
@@ -65,8 +60,7 @@ void OpenDataFile(Interp& in, Arg arg) {
   DataFile& data = *in.dataFile;
   data.state = static_cast<int16_t>(mode + 1);
   if (path.find(u'\0') != Text::npos) ThrowFileFault(EINVAL, mode == 1);
-  std::string name = cp932::toUtf8(path);
-  data.file = mode == 0 ? OpenForReading(path, name) : OpenForWriting(name);
+  data.file = mode == 0 ? OpenForReading(in, path) : OpenForWriting(in, path);
 }
 
 }  // namespace

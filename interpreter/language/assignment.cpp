@@ -63,6 +63,7 @@ void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, Script
     throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
   }
   vars.Set(slot, std::move(value));
+  if (vars.Watcher()) vars.Watcher()->Stored(Shown(t, r), vars.Slot(slot));
 }
 
 // Whether an operand reads the plain variable `name`, in an index too.
@@ -196,7 +197,8 @@ namespace {
 }  // namespace
 
 void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reserved) {
-  if (!a.direct || !RunDirect(vars, a)) RunGeneral(vars, a, reserved);
+  // A watched table sees every store through the general path.
+  if (!a.direct || vars.Watcher() || !RunDirect(vars, a)) RunGeneral(vars, a, reserved);
 }
 
 void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved) {

@@ -37,7 +37,8 @@ void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reser
 inline void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
   double n;
   int32_t slot = a.target.slot;
-  if (a.plainNumeric && slot != 0 && !vars.Slot(slot).isString && EvaluateNumberTerms(vars, *a.value, n)) {
+  if (a.plainNumeric && slot != 0 && !vars.Slot(slot).isString && !vars.Watcher() &&
+      EvaluateNumberTerms(vars, *a.value, n)) {
     vars.SetNumber(slot, n);
     return;
   }

@@ -7,6 +7,10 @@ namespace quorel {
 // Skips an else branch: the main loop has just met "}else{".
 void SkipBlock(Interp& in);
 
+// The label text that /go and /gosub look for, from their argument text.
+Text GoLabelName(TextView raw);
+Text GosubLabelName(TextView raw);
+
 // The forms /go, /gosub and /if keep with their statement, made by the compile step.
 void PrepareJump(const Interp& in, const Statement& st, bool gosub);
 void PrepareIf(const Statement& st);

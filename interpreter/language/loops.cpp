@@ -38,7 +38,7 @@ namespace {
 
 // /loop on a counter that holds a whole number: true when it has been done.
 bool LoopOnWholeCounter(Interp& in, LoopEntry& loop) {
-  if (loop.slot == 0) return false;
+  if (loop.slot == 0 || in.vars.Watcher()) return false;
   const ScriptValue& v = in.vars.Slot(loop.slot);
   double c = v.number;
   if (v.isString || !(c >= -2147483648.0 && c <= 2147483647.0) || c != static_cast<int32_t>(c)) return false;
@@ -62,7 +62,7 @@ void CmdLoop(Interp& in, Arg, int) {
   if (counter < loop.end) {
     in.sourceLine = loop.line;
     const Target& t = *loop.target;
-    if (!t.element && t.slot != 0 && !t.reservedName && !in.vars.Slot(t.slot).isString) {
+    if (!t.element && t.slot != 0 && !t.reservedName && !in.vars.Slot(t.slot).isString && !in.vars.Watcher()) {
       in.vars.SetNumber(t.slot, counter + 1.0);
     } else {
       StoreValue(in.vars, t, ScriptValue::Number(counter + 1.0), false);

@@ -24,6 +24,13 @@ struct NameEntry {
   int32_t count;      // elements of an array, 0 for a plain variable
 };
 
+// Told of every value stored by an assignment or a command (the trace).
+class StoreWatcher {
+ public:
+  virtual ~StoreWatcher() = default;
+  virtual void Stored(const Text& variable, const ScriptValue& value) = 0;
+};
+
 class VariableTable {
  public:
   VariableTable();
@@ -65,6 +72,9 @@ class VariableTable {
   void SetSlotCount(int32_t n) { slotCount_ = n; }
   const NameEntry& Entry(int32_t index) const { return names_[index - 1]; }
 
+  StoreWatcher* Watcher() const { return watcher_; }
+  void Watch(StoreWatcher* watcher) { watcher_ = watcher; }
+
  private:
   std::vector<ScriptValue> values_;  // index 0 unused
   std::vector<NameEntry> names_;
@@ -78,6 +88,7 @@ class VariableTable {
   NameIndex arrayIndex_;  // "$x[" -> entry position
   int32_t slotCount_ = 0;
   int64_t heldText_ = 0;  // characters held by all slots
+  StoreWatcher* watcher_ = nullptr;
 };
 
 }  // namespace quorel

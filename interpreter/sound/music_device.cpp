@@ -1,11 +1,11 @@
 #include "sound/music_device.h"
 
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 
+#include <cerrno>
 #include <vector>
 
-#include "cp932.h"
+#include "regular_file.h"
 #include "sound/audio_output.h"
 #include "sound/soundfont.h"
 
@@ -35,9 +35,21 @@ std::vector<Text> SplitWords(const Text& command) {
   return words;
 }
 
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+constexpr size_t kMaxMusicBytes = 64 << 20;
+
+bool IsMidiName(const std::string& path) {
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  Text ext = LowerCase(paths::FromHostBytes(path.substr(dot)));
+  return ext == u".mid" || ext == u".midi" || ext == u".rmi" || ext == u".kar";
+}
+
+// The music in the bytes, found by their content, else by the file's extension.
+_Mix_Music* LoadMusic(const std::string& bytes, const std::string& path) {
+  _Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  if (!music && IsMidiName(path))
+    music = Mix_LoadMUSType_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), MUS_MID, 1);
+  return music;
 }
 
 }  // namespace
@@ -68,12 +80,18 @@ int MusicDevice::Send(const Text& command, std::string& answer) {
 
 int MusicDevice::Open(const Text& file, const Text& alias) {
   if (!alias_.empty() && alias == alias_) return kMciNameInUse;
-  std::string path = cp932::toUtf8(file);
-  if (!IsFile(path)) return kMciFileNotFound;
+  std::string path = files_ ? files_->ForReading(file).host : paths::HostBytes(file);
+  int error = 0;
+  int fd = regularfile::OpenForReading(path, error);
+  if (fd < 0) return kMciFileNotFound;
+  std::string bytes;
+  if (regularfile::ReadAll(fd, kMaxMusicBytes, bytes, error) != regularfile::ReadResult::kRead)
+    return kMciCannotPlay;
   if (!audio_.Open()) return kMciCannotPlay;
   PrepareSoundFont();
   Close();
-  music_ = Mix_LoadMUS(path.c_str());
+  bytes_ = std::move(bytes);
+  music_ = LoadMusic(bytes_, path);
   if (!music_) return kMciCannotPlay;
   alias_ = alias;
   return 0;
@@ -84,6 +102,7 @@ void MusicDevice::Close() {
   Mix_HaltMusic();
   Mix_FreeMusic(music_);
   music_ = nullptr;
+  bytes_.clear();
   alias_.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "language/value.h"
+#include "paths.h"
 
 struct _Mix_Music;
 
@@ -29,6 +30,8 @@ class MusicDevice {
 
   // Carries out one command text; the status query's answer goes to `answer`.
   int Send(const Text& command, std::string& answer);
+  // Where file names are looked up; nothing: as written.
+  void UseFiles(paths::Resolver* files) { files_ = files; }
 
  private:
   int Open(const Text& file, const Text& alias);
@@ -37,6 +40,8 @@ class MusicDevice {
   AudioOutput& audio_;
   Text alias_;  // lower-cased; empty while no device is open
   _Mix_Music* music_ = nullptr;
+  std::string bytes_;  // the file the music plays from
+  paths::Resolver* files_ = nullptr;
 };
 
 }  // namespace quorel

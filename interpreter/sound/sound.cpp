@@ -10,6 +10,8 @@ void Sound::EnableTimer(bool on) {
 
 Sound& SoundOf(Interp& in) {
   if (!in.sound) in.sound = std::make_shared<Sound>();
+  in.sound->Music().UseFiles(&in.paths);
+  in.sound->Effects().UseFiles(&in.paths);
   return *in.sound;
 }
 

@@ -1,12 +1,17 @@
 #include "sound/sound_effects.h"
 
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 
-#include "cp932.h"
+#include <string>
+
+#include "regular_file.h"
 #include "sound/audio_output.h"
 
 namespace quorel {
+
+namespace {
+constexpr size_t kMaxSoundBytes = 64 << 20;
+}  // namespace
 
 SoundEffects::~SoundEffects() {
   for (int ch = 0; ch < kChannels; ++ch) {
@@ -17,10 +22,14 @@ SoundEffects::~SoundEffects() {
 }
 
 void SoundEffects::Play(const Text& file) {
-  std::string path = cp932::toUtf8(file);
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !audio_.Open()) return;
-  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  std::string path = files_ ? files_->ForReading(file).host : paths::HostBytes(file);
+  int error = 0;
+  int fd = regularfile::OpenForReading(path, error);
+  if (fd < 0) return;
+  std::string bytes;
+  if (regularfile::ReadAll(fd, kMaxSoundBytes, bytes, error) != regularfile::ReadResult::kRead) return;
+  if (!audio_.Open()) return;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!chunk) return;
   FreeFinished();
   int ch = Mix_PlayChannel(-1, chunk, 0);

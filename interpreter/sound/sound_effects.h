@@ -3,6 +3,7 @@
 #include <array>
 
 #include "language/value.h"
+#include "paths.h"
 
 struct Mix_Chunk;
 
@@ -21,11 +22,14 @@ class SoundEffects {
 
   // Starts the file and returns at once; silence when it cannot be played.
   void Play(const Text& file);
+  // Where file names are looked up; nothing: as written.
+  void UseFiles(paths::Resolver* files) { files_ = files; }
 
  private:
   void FreeFinished();
 
   AudioOutput& audio_;
+  paths::Resolver* files_ = nullptr;
   std::array<Mix_Chunk*, kChannels> chunks_{};  // the sound each channel was last given
 };
 

@@ -1,0 +1,303 @@
+#include "paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cp932.h"
+
+namespace paths {
+
+namespace {
+
+constexpr size_t kMaxCachedFolders = 256;
+constexpr size_t kMaxCachedNames = 4096;
+
+// The cache key of a folder: "." for the current one, no trailing "/".
+std::string Key(const std::string& folder) {
+  if (folder.empty()) return ".";
+  size_t end = folder.find_last_not_of('/');
+  return end == std::string::npos ? "/" : folder.substr(0, end + 1);
+}
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+struct Name {
+  std::vector<std::u16string> parts;
+  bool absolute = false;
+  bool trailing = false;  // ends in a separator
+};
+
+Name Split(std::u16string_view text) {
+  Name name;
+  name.absolute = !text.empty() && IsSeparator(text.front());
+  name.trailing = !text.empty() && IsSeparator(text.back());
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    if (end > i) name.parts.emplace_back(text.substr(i, end - i));
+    i = end + 1;
+  }
+  return name;
+}
+
+std::string Join(const std::string& folder, const std::string& entry) {
+  if (folder.empty()) return entry;
+  if (folder.back() == '/') return folder + entry;
+  return folder + "/" + entry;
+}
+
+bool Exists(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0;
+}
+
+void PutUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// The length of the valid UTF-8 sequence at i and its code point; 0 when invalid.
+size_t Utf8Sequence(std::string_view bytes, size_t i, uint32_t& c) {
+  uint8_t b = static_cast<uint8_t>(bytes[i]);
+  size_t n;
+  uint32_t min;
+  if (b < 0x80) return c = b, 1;
+  if (b >= 0xC2 && b <= 0xDF) n = 2, c = b & 0x1F, min = 0x80;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3, c = b & 0x0F, min = 0x800;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4, c = b & 0x07, min = 0x10000;
+  else return 0;
+  if (i + n > bytes.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    uint8_t t = static_cast<uint8_t>(bytes[i + k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (t & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return n;
+}
+
+bool IsUtf8(std::string_view bytes) {
+  uint32_t c;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t n = Utf8Sequence(bytes, i, c);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HostBytes(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xDC00 && c <= 0xDCFF) {
+      out.push_back(static_cast<char>(c - 0xDC00));
+      continue;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    PutUtf8(out, c);
+  }
+  return out;
+}
+
+std::u16string FromHostBytes(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    uint32_t c;
+    size_t n = Utf8Sequence(bytes, i, c);
+    if (n == 0) {
+      // A code page 932 pair stays whole: its second byte may be "\\".
+      uint8_t b = static_cast<uint8_t>(bytes[i]);
+      out.push_back(static_cast<char16_t>(0xDC00 + b));
+      ++i;
+      if (cp932::isLeadByte(b) && i < bytes.size())
+        out.push_back(static_cast<char16_t>(0xDC00 + static_cast<uint8_t>(bytes[i++])));
+      continue;
+    }
+    i += n;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+std::u16string EntryText(std::string_view bytes) {
+  return IsUtf8(bytes) ? FromHostBytes(bytes) : cp932::decode(bytes);
+}
+
+std::u16string CommandLinePath(const std::string& arg) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(arg, error);
+  if (error) return FromHostBytes(arg);
+  return FromHostBytes(absolute.lexically_normal().native());
+}
+
+std::u16string WithSlashes(std::u16string_view text) {
+  std::u16string out(text);
+  std::replace(out.begin(), out.end(), u'\\', u'/');
+  return out;
+}
+
+std::u16string FoldCase(std::u16string_view text) {
+  std::u16string out(text);
+  for (char16_t& c : out) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 0x20);
+    else if (c >= u'Ａ' && c <= u'Ｚ') c = static_cast<char16_t>(c + 0x20);
+  }
+  return out;
+}
+
+void Resolver::SetStartFolder(std::string folder) {
+  startFolder_ = std::move(folder);
+  found_.clear();
+}
+
+Resolver::Found Resolver::ForReading(std::u16string_view name) {
+  if (name.find(u'\0') != std::u16string_view::npos) return {"", false};
+  std::u16string key(name);
+  if (auto it = found_.find(key); it != found_.end()) {
+    if (Exists(it->second)) return {it->second, true};
+    found_.erase(it);
+  }
+  Found found = Look(name);
+  if (found.found) {
+    if (found_.size() >= kMaxCachedNames) found_.clear();
+    found_.emplace(std::move(key), found.host);
+  }
+  return found;
+}
+
+Resolver::Found Resolver::Look(std::u16string_view name) {
+  std::string literal = HostBytes(WithSlashes(name));
+  Name split = Split(name);
+  if (Exists(literal)) return {literal, true};
+  if (split.parts.empty()) return {literal, false};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    size_t matchedHere = 0, matchedThere = 0;
+    Found here = Walk("", split.parts, split.absolute, split.parts.size(), &matchedHere);
+    // Not found: the name as far as it matched, in the start folder when it matched further there.
+    if (!here.found && !split.absolute && !startFolder_.empty())
+      if (Found there = Walk(startFolder_, split.parts, false, split.parts.size(), &matchedThere);
+          there.found || matchedThere > matchedHere)
+        here = there;
+    if (!here.found) return here;
+    if (split.trailing) here.host += '/';
+    if (Exists(here.host)) return here;
+    listings_.clear();  // an entry went away since it was listed
+  }
+  return {literal, false};
+}
+
+std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
+  if (name.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  Found existing = ForReading(name);
+  if (existing.found) return existing.host;
+  Name split = Split(name);
+  if (split.parts.empty()) return existing.host;
+  const std::u16string& entry = split.parts.back();
+  if (entry.find(u':') != std::u16string::npos) return std::nullopt;
+  size_t folders = split.parts.size() - 1;
+  Found folder = Walk("", split.parts, split.absolute, folders);
+  if (!folder.found && !split.absolute && !startFolder_.empty())
+    folder = Walk(startFolder_, split.parts, false, folders);
+  if (!folder.found) return std::nullopt;
+  std::string host = Join(folder.host, HostBytes(entry));
+  if (split.trailing) host += '/';
+  return host;
+}
+
+void Resolver::Created(const std::string& host) {
+  found_.clear();
+  size_t slash = host.find_last_of('/', host.size() > 1 ? host.size() - 2 : 0);
+  if (slash == std::string::npos) Forget("");
+  else Forget(slash == 0 ? "/" : host.substr(0, slash));
+}
+
+Resolver::Found Resolver::Walk(const std::string& base, const std::vector<std::u16string>& parts,
+                               bool absolute, size_t count, size_t* matched) {
+  std::string folder = absolute ? "/" : base;
+  for (size_t i = 0; i < count; ++i) {
+    if (matched) *matched = i;
+    const std::u16string& part = parts[i];
+    std::optional<std::string> entry;
+    if (part == u"." || part == u"..") entry = HostBytes(part);
+    else entry = Match(folder, part);
+    if (!entry) {
+      for (; i < count; ++i) folder = Join(folder, HostBytes(parts[i]));
+      return {folder, false};
+    }
+    folder = Join(folder, *entry);
+  }
+  if (matched) *matched = count;
+  return {folder, true};
+}
+
+std::optional<std::string> Resolver::Match(const std::string& folder, const std::u16string& part) {
+  std::string spelled = HostBytes(part);
+  std::u16string folded = FoldCase(part);
+  bool fresh = !listings_.count(Key(folder));
+  for (;;) {
+    const Listing& listing = ListingOf(folder, fresh);
+    if (auto it = listing.exact.find(spelled); it != listing.exact.end()) return spelled;
+    if (auto it = listing.folded.find(folded); it != listing.folded.end())
+      return listing.names[it->second];
+    if (fresh) return std::nullopt;
+    fresh = true;  // a miss lists the folder again
+  }
+}
+
+const Resolver::Listing& Resolver::ListingOf(const std::string& folder, bool fresh) {
+  std::string key = Key(folder);
+  auto it = listings_.find(key);
+  if (it != listings_.end() && !fresh) return it->second;
+  if (it == listings_.end() && listings_.size() >= kMaxCachedFolders) listings_.clear();
+  Listing& listing = listings_[key];
+  listing = Listing{};
+  if (DIR* dir = opendir(key.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") listing.names.push_back(std::move(n));
+    }
+    closedir(dir);
+  }
+  std::sort(listing.names.begin(), listing.names.end());
+  for (size_t i = 0; i < listing.names.size(); ++i) {
+    listing.exact.emplace(listing.names[i], i);
+    listing.folded.emplace(FoldCase(EntryText(listing.names[i])), i);
+  }
+  return listing;
+}
+
+void Resolver::Forget(const std::string& folder) { listings_.erase(Key(folder)); }
+
+}  // namespace paths

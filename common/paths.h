@@ -1,0 +1,78 @@
+// File names as scripts and command lines write them, turned into names on disk.
+//
+// "\" separates folders like "/"; a component that does not exist as written is
+// matched without regard to letter case (ASCII and full-width Latin letters), and an
+// entry whose bytes are code page 932 rather than UTF-8 matches by its characters.
+// Among several matches the exact spelling wins, else the first in byte order.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace paths {
+
+// Host bytes of a text: UTF-8, with U+DC00..U+DCFF standing for the raw bytes
+// that were not UTF-8 (see FromHostBytes).
+std::string HostBytes(std::u16string_view text);
+// Text of host bytes: UTF-8 decoded, every byte that is not part of valid UTF-8
+// kept as U+DC00 + byte (with the byte after it when it leads a code page 932
+// pair), so that HostBytes gives the same bytes back.
+std::u16string FromHostBytes(std::string_view bytes);
+// The text of an entry name on disk: UTF-8 when it is valid UTF-8, else code page 932.
+std::u16string EntryText(std::string_view bytes);
+// A path from the command line as an absolute, lexically normal text, its
+// bytes kept as FromHostBytes keeps them.
+std::u16string CommandLinePath(const std::string& arg);
+// The text with every "\" written as "/".
+std::u16string WithSlashes(std::u16string_view text);
+// Letter case folded as Windows folds file names (ASCII and full-width Latin).
+std::u16string FoldCase(std::u16string_view text);
+
+class Resolver {
+ public:
+  // The folder tried for a relative name that does not resolve against the
+  // current folder (host bytes; empty: none).
+  void SetStartFolder(std::string folder);
+  const std::string& StartFolder() const { return startFolder_; }
+
+  // The entry on disk a name reads: found is false when nothing matches, and
+  // host is then the name as far as it could be matched, so that opening it
+  // fails as the name written would.
+  struct Found {
+    std::string host;
+    bool found;
+  };
+  Found ForReading(std::u16string_view name);
+  // Where a name is written: an existing entry that matches, else a new entry
+  // spelled as the script wrote it in a folder that matches. Nothing when the
+  // folder cannot be found or the new name cannot be made (it holds ":").
+  std::optional<std::string> ForWriting(std::u16string_view name);
+  // Tells the cache that the program itself created this entry.
+  // Names are looked up again after it, and after any lookup that misses.
+  void Created(const std::string& host);
+
+ private:
+  struct Listing {
+    std::vector<std::string> names;                      // in byte order
+    std::unordered_map<std::string, size_t> exact;       // name -> index
+    std::unordered_map<std::u16string, size_t> folded;   // folded text -> first index
+  };
+
+  Found Look(std::u16string_view name);
+  // Walks the first `count` components below `base`; found when every one matched.
+  // `matched` tells how many did.
+  Found Walk(const std::string& base, const std::vector<std::u16string>& parts, bool absolute,
+             size_t count, size_t* matched = nullptr);
+  std::optional<std::string> Match(const std::string& folder, const std::u16string& part);
+  const Listing& ListingOf(const std::string& folder, bool fresh);
+  void Forget(const std::string& folder);
+
+  std::string startFolder_;
+  std::map<std::string, Listing> listings_;
+  std::unordered_map<std::u16string, std::string> found_;  // names read before -> entries
+};
+
+}  // namespace paths
