@@ -35,8 +35,12 @@ measure() {
 }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 col() { cut -d' ' -f"$2" "$1" | median; }
-# Median of the pair-by-pair ratios (a - a0) / (b - b0) of two runs files.
+# Median of the pair-by-pair ratios (a - a0) / (b - b0) of two runs files; nan when
+# the median of b - b0 is under 5 ms, too short to divide by.
 ratio() {
+  local net
+  net=$(awk -v b0="$4" '{print $1 - b0}' "$2" | median)
+  if awk -v n="$net" 'BEGIN {exit !(n < 0.005)}'; then echo nan; return; fi
   paste -d' ' "$1" "$2" | awk -v a0="$3" -v b0="$4" '{print ($1 - a0) / ($3 - b0)}' | median
 }
 quorel_result() {

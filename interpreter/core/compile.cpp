@@ -11,7 +11,9 @@ namespace {
 
 void FindCommand(const Interp& in, Statement& st) {
   for (size_t i = 0; i < in.commands.size(); ++i) {
-    if (st.lowered == in.commands[i].word) {
+    const char16_t* word = in.commands[i].word;
+    if (st.lowered.size() > 1 && word[1] != st.lowered[1]) continue;  // most words differ here
+    if (st.lowered == word) {
       st.command = static_cast<int>(i);
       st.commandWord = in.commands[i].word;
       return;
