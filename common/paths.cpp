@@ -183,6 +183,46 @@ void Resolver::SetStartFolder(std::string folder) {
 }
 
 Resolver::Found Resolver::ForReading(std::u16string_view name) {
+  Found found = Find(name);
+  if (auto copy = SavedCopy(found.host)) return {*copy, true};
+  return found;
+}
+
+std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
+  std::optional<std::string> host = Place(name);
+  if (!host) return host;
+  if (auto copy = SavedCopy(*host)) return InSaveFolder(save_, *copy) ? *copy : *host;
+  std::string relative = GameRelative(save_, *host);
+  if (relative.empty() || !WriteRedirected(save_, *host)) return host;
+  return SavePlace(save_, relative).value_or(*host);
+}
+
+void Resolver::SetGame(const std::string& startScript) {
+  PrepareSaveFolder(save_, startScript);
+  copies_.clear();
+}
+
+// Remembered, as files appear in the save folder only through this program (Created).
+std::optional<std::string> Resolver::SavedCopy(const std::string& host) {
+  if (save_.gameFolder.empty()) return std::nullopt;
+  auto it = copies_.find(host);
+  if (it == copies_.end() || (!it->second.empty() && !Exists(it->second))) {
+    if (copies_.size() >= kMaxCachedNames) copies_.clear();
+    it = copies_.insert_or_assign(host, LookForCopy(host)).first;
+  }
+  if (it->second.empty()) return std::nullopt;
+  return it->second;
+}
+
+std::string Resolver::LookForCopy(const std::string& host) {
+  std::string relative = GameRelative(save_, host);
+  if (relative.empty()) return {};
+  Name split = Split(FromHostBytes(relative));
+  Found copy = Walk(save_.folder, split.parts, false, split.parts.size());
+  return copy.found && Exists(copy.host) ? copy.host : std::string();
+}
+
+Resolver::Found Resolver::Find(std::u16string_view name) {
   if (name.find(u'\0') != std::u16string_view::npos) return {"", false};
   std::u16string key(name);
   if (auto it = found_.find(key); it != found_.end()) {
@@ -218,9 +258,9 @@ Resolver::Found Resolver::Look(std::u16string_view name) {
   return {literal, false};
 }
 
-std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
+std::optional<std::string> Resolver::Place(std::u16string_view name) {
   if (name.find(u'\0') != std::u16string_view::npos) return std::nullopt;
-  Found existing = ForReading(name);
+  Found existing = Find(name);
   if (existing.found) return existing.host;
   Name split = Split(name);
   if (split.parts.empty()) return existing.host;
@@ -238,6 +278,7 @@ std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
 
 void Resolver::Created(const std::string& host) {
   found_.clear();
+  copies_.clear();
   size_t slash = host.find_last_of('/', host.size() > 1 ? host.size() - 2 : 0);
   if (slash == std::string::npos) Forget("");
   else Forget(slash == 0 ? "/" : host.substr(0, slash));

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "save_folder.h"
+
 namespace paths {
 
 // Host bytes of a text: UTF-8, with U+DC00..U+DCFF standing for the raw bytes
@@ -37,10 +39,14 @@ class Resolver {
   // current folder (host bytes; empty: none).
   void SetStartFolder(std::string folder);
   const std::string& StartFolder() const { return startFolder_; }
+  // The game whose files are redirected to its save folder (save_folder.h), by its
+  // start script's host bytes; empty: none. ChooseSaveFolder comes first.
+  void SetGame(const std::string& startScript);
+  void ChooseSaveFolder(std::string folder) { save_.chosen = std::move(folder); }
 
   // The entry on disk a name reads: found is false when nothing matches, and
   // host is then the name as far as it could be matched, so that opening it
-  // fails as the name written would.
+  // fails as the name written would. The game's copy in its save folder comes first.
   struct Found {
     std::string host;
     bool found;
@@ -48,7 +54,8 @@ class Resolver {
   Found ForReading(std::u16string_view name);
   // Where a name is written: an existing entry that matches, else a new entry
   // spelled as the script wrote it in a folder that matches. Nothing when the
-  // folder cannot be found or the new name cannot be made (it holds ":").
+  // folder cannot be found or the new name cannot be made (it holds ":"). A file of
+  // the game that the player cannot write in place goes to the save folder.
   std::optional<std::string> ForWriting(std::u16string_view name);
   // Tells the cache that the program itself created this entry.
   // Names are looked up again after it, and after any lookup that misses.
@@ -61,7 +68,12 @@ class Resolver {
     std::unordered_map<std::u16string, size_t> folded;   // folded text -> first index
   };
 
+  Found Find(std::u16string_view name);
   Found Look(std::u16string_view name);
+  std::optional<std::string> Place(std::u16string_view name);
+  // The game's file `host` as written to the save folder, if it is there.
+  std::optional<std::string> SavedCopy(const std::string& host);
+  std::string LookForCopy(const std::string& host);
   // Walks the first `count` components below `base`; found when every one matched.
   // `matched` tells how many did.
   Found Walk(const std::string& base, const std::vector<std::u16string>& parts, bool absolute,
@@ -71,8 +83,10 @@ class Resolver {
   void Forget(const std::string& folder);
 
   std::string startFolder_;
+  SaveFolder save_;
   std::map<std::string, Listing> listings_;
   std::unordered_map<std::u16string, std::string> found_;  // names read before -> entries
+  std::unordered_map<std::string, std::string> copies_;    // game files -> saved copy or ""
 };
 
 }  // namespace paths

@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libasound2-dev fluid-soundfont-gm
   libarchive-dev
   xvfb xdotool x11-apps imagemagick xauth
+  dpkg-dev xdg-utils libfile-mimeinfo-perl desktop-file-utils shared-mime-info man-db groff-base
 )
 
 missing=()

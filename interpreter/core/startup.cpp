@@ -52,11 +52,14 @@ void ResetRunState(Interp& in) {
   CloseDataFile(in);
 }
 
-// The folder of the start script on disk, where relative names are also looked for.
+// The folder of the start script on disk, where relative names are also looked for,
+// and the game whose files go to its save folder when they cannot be written in place.
 void SetStartFolder(Interp& in) {
+  in.paths.SetGame({});
   std::string host = in.paths.ForReading(in.scriptPath).host;
   size_t slash = host.rfind('/');
   in.paths.SetStartFolder(slash == std::string::npos ? std::string() : host.substr(0, slash + 1));
+  in.paths.SetGame(host);
 }
 
 void RunFromStart(Interp& in) {

@@ -66,6 +66,8 @@ TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
       {"--headless", "--answers", "no-such-answers", "hi.qrs"},
       {"--headless", "--transcript", "no-such-folder/t", "hi.qrs"},
       {"--headless", "--", "hi.qrs", "--headless"},
+      {"--headless", "hi.qrs", "--save-dir"},
+      {"--headless", "--save-dir", "", "hi.qrs"},
   };
   for (const auto& args : cases) {
     auto r = Run(args);

@@ -1,9 +1,10 @@
 // quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [--zoom N]
-//        [--fullscreen] [SCRIPT]
+//        [--fullscreen] [--save-dir DIR] [SCRIPT]
 // quorel --check SCRIPT
 // quorel --unpack ARCHIVE [FOLDER]
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -30,6 +31,7 @@ struct Options {
   bool headless = false;
   std::string answers;
   std::string transcript;
+  std::string saveDir;
   std::string script;
   bool check = false;
   std::string trace;
@@ -39,7 +41,7 @@ struct Options {
 
 const char kUsage[] =
     "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE]\n"
-    "              [--zoom N] [--fullscreen] [SCRIPT]\n"
+    "              [--zoom N] [--fullscreen] [--save-dir DIR] [SCRIPT]\n"
     "       quorel --check SCRIPT\n"
     "       quorel --unpack ARCHIVE [FOLDER]\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
@@ -56,6 +58,7 @@ const char kUsage[] =
     "                     the screen's free area. Ctrl+plus and Ctrl+minus change it\n"
     "  --fullscreen       start fullscreen: the page centred on black at the largest\n"
     "                     whole scale. Alt+Enter or F11 switches fullscreen on and off\n"
+    "  --save-dir DIR     keep the files the script writes in its own folder in DIR\n"
     "  --unpack ARCHIVE [FOLDER]\n"
     "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
     "                     into FOLDER (default: beside it, named after it) and\n"
@@ -108,6 +111,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       ++i;
+    } else if (a == "--save-dir") {
+      if (i + 1 == argc || !*argv[i + 1]) {
+        std::cerr << "quorel: --save-dir needs a DIR\n" << kUsage;
+        return 2;
+      }
+      o.saveDir = argv[++i];
     } else {
       std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
       return 2;
@@ -155,6 +164,9 @@ int main(int argc, char** argv) {
   if (options.check) return CheckOnly(options);
   desktop::ChoosePlatform(options.headless);
   QApplication app(argc, argv);
+  // The installed icon and menu entry, so that the desktop shows the window as quorel.
+  QGuiApplication::setDesktopFileName(QStringLiteral("quorel"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorel")));
   if (!desktop::OpenedOnDesktop() && !options.headless) {
     std::cerr << "quorel: no display found, running headless\n";
     options.headless = true;
@@ -187,6 +199,7 @@ int main(int argc, char** argv) {
     in.trace = &trace;
     in.vars.Watch(&trace);
   }
+  in.paths.ChooseSaveFolder(options.saveDir);
   in.commands = quorel::CommandTable();
   in.sound = std::make_shared<quorel::Sound>([&host](bool on) { host.SetMusicTimer(on); });
   host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
