@@ -8,15 +8,32 @@ Arg NextArg(Interp& in) {
   return Arg{&p.text, &p.expr};
 }
 
-ScriptValue Eval(Interp& in, Arg arg) {
-  if (arg.text->size() > kMaxCompiledLength) return EvaluateOnce(in.vars, *arg.text);
+namespace {
+
+const Expr* Compiled(Arg arg) {
+  if (arg.text->size() > kMaxCompiledLength) return nullptr;
   if (!*arg.compiled) *arg.compiled = CompileExpression(*arg.text);
-  return Evaluate(in.vars, **arg.compiled);
+  return arg.compiled->get();
+}
+
+// ValueNumber of the argument's value.
+double EvalNumber(Interp& in, Arg arg) {
+  const Expr* expr = Compiled(arg);
+  double n;
+  if (expr && EvaluateNumber(in.vars, *expr, n)) return NumberAsText(n);
+  return ValueNumber(expr ? Evaluate(in.vars, *expr) : EvaluateOnce(in.vars, *arg.text));
+}
+
+}  // namespace
+
+ScriptValue Eval(Interp& in, Arg arg) {
+  const Expr* expr = Compiled(arg);
+  return expr ? Evaluate(in.vars, *expr) : EvaluateOnce(in.vars, *arg.text);
 }
 
 Text EvalText(Interp& in, Arg arg) { return ValueText(Eval(in, arg)); }
-int16_t EvalInt16(Interp& in, Arg arg) { return RoundToInt16(ValueNumber(Eval(in, arg))); }
-int32_t EvalInt32(Interp& in, Arg arg) { return RoundToInt32(ValueNumber(Eval(in, arg))); }
+int16_t EvalInt16(Interp& in, Arg arg) { return RoundToInt16(EvalNumber(in, arg)); }
+int32_t EvalInt32(Interp& in, Arg arg) { return RoundToInt32(EvalNumber(in, arg)); }
 
 void RequireVariable(const Text& raw) {
   if (raw.empty() || raw[0] != u'$') RaiseScriptError(u"変数を指定して下さい。");
@@ -28,7 +45,7 @@ void StoreResult(Interp& in, const Text& raw, ScriptValue value) {
 
 void StoreReserved(Interp& in, int32_t slot, ScriptValue value) {
   if (!value.isString) value.number = NumberAsText(value.number);
-  in.vars.Slot(slot) = std::move(value);
+  in.vars.Set(slot, std::move(value));
   if (in.vars.Watcher()) in.vars.Watcher()->Stored(in.vars.Entry(slot).name, in.vars.Slot(slot));
 }
 

@@ -53,6 +53,7 @@ struct LoopEntry {
   Text counter;
   int32_t end;
   std::shared_ptr<const Target> target;  // the counter, compiled once
+  int32_t slot = 0;  // the counter's slot when it is a plain variable that /loop may write
 };
 struct LinkEntry { int32_t cursor; int32_t line; Text path; };
 
@@ -78,6 +79,7 @@ struct Statement {
   Text word;                   // command word as written
   Text lowered;                // command word lower-cased
   int command = -1;            // index in the command table, -1 when not there
+  TextView commandWord;        // the table's word, for CurrentCommand
   Text argText;                // the text behind the first blank
   std::shared_ptr<Expr> argExpr;
   std::shared_ptr<Assignment> assignment;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/compile.h"
 #include "core/run.h"
 #include "cp932.h"
 #include "regular_file.h"
@@ -211,6 +212,7 @@ void LoadScript(Interp& in) {
   in.loading = false;
   in.sourceLine = 1;
   in.pieceCursor = 0;
+  CompileScript(in);
 }
 
 }  // namespace quorel

@@ -1,5 +1,6 @@
 // The statement stream, the main loop and the command dispatcher.
 #include "core/run.h"
+#include "core/compile.h"
 #include "core/trace.h"
 #include "language/flow.h"
 
@@ -12,38 +13,6 @@ const Piece& EmptyPiece() {
   return empty;
 }
 
-std::shared_ptr<Statement> ExamineStatement(const Interp& in, const Text& text) {
-  auto st = std::make_shared<Statement>();
-  if (text.size() == 1 && text[0] == u'\0') {
-    st->kind = Statement::kEnd;
-    st->stripped = text;
-    return st;
-  }
-  size_t first = text.find_first_not_of(u' ');
-  st->trimmed = first == Text::npos ? Text() : text.substr(first);
-  const Text& t = st->trimmed;
-  st->stripped = StripSpaces(t);
-  if (st->stripped == u"}else{") {
-    st->kind = Statement::kElse;
-  } else if (!t.empty() && t[0] == u'/') {
-    st->kind = Statement::kCommand;
-    size_t blank = t.find(u' ');
-    st->word = t.substr(0, blank);
-    if (blank != Text::npos) st->argText = t.substr(blank + 1);
-    st->lowered = LowerCase(st->word);
-    for (size_t i = 0; i < in.commands.size(); ++i) {
-      if (st->lowered == in.commands[i].word) {
-        st->command = static_cast<int>(i);
-        break;
-      }
-    }
-  } else if (!t.empty() && t[0] == u'$') {
-    st->kind = Statement::kAssign;
-    st->assignment = CompileAssignment(t);
-  }
-  return st;
-}
-
 }  // namespace
 
 const Piece& Interp::PieceAt(int32_t index) const {
@@ -51,15 +20,15 @@ const Piece& Interp::PieceAt(int32_t index) const {
   return EmptyPiece();
 }
 
-const Piece& NextPiece(Interp& in) {
+const Piece& NextPieceBeyond(Interp& in) {
   if (in.pieceCursor >= kMaxPieces) ThrowFault(kFaultIndexOutOfRange);
   const Piece& p = in.PieceAt(++in.pieceCursor);
-  if (p.lineEnd) ++in.sourceLine;
+  in.sourceLine += p.lineEnd;
   return p;
 }
 
-const Statement& StatementOf(const Interp& in, const Piece& piece) {
-  if (!piece.stmt) piece.stmt = ExamineStatement(in, piece.text);
+const Statement& ExamineStatement(const Interp& in, const Piece& piece) {
+  if (!piece.stmt) piece.stmt = CompileStatement(in, piece.text);
   return *piece.stmt;
 }
 
@@ -69,7 +38,7 @@ void DispatchCommand(Interp& in, const Statement& st) {
     RaiseScriptError(st.word + u" という命令は存在しません。");
   }
   const CommandEntry& entry = in.commands[st.command];
-  in.currentCommand = entry.word;
+  in.currentCommand = st.commandWord;
   entry.handler(in, Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)}, entry.mode);
 }
 

@@ -8,11 +8,24 @@ namespace quorel {
 // Loads the file ScriptPath into the piece and label tables.
 void LoadScript(Interp& in);
 // The next piece of the statement stream; fault 9 beyond the table.
-const Piece& NextPiece(Interp& in);
+const Piece& NextPieceBeyond(Interp& in);
+inline const Piece& NextPiece(Interp& in) {
+  // The loaded pieces never number more than kMaxPieces.
+  int32_t cursor = in.pieceCursor + 1;
+  if (cursor <= 0 || cursor >= static_cast<int32_t>(in.pieces.size())) return NextPieceBeyond(in);
+  in.pieceCursor = cursor;
+  const Piece& p = in.pieces[cursor];
+  in.sourceLine += p.lineEnd;
+  return p;
+}
 // The main loop: returns at the end piece.
 void RunScript(Interp& in);
-// The statement a piece holds, worked out once.
-const Statement& StatementOf(const Interp& in, const Piece& piece);
+// The statement a piece holds: compiled with the script, or now when the compile
+// step did not foresee the piece as a statement.
+const Statement& ExamineStatement(const Interp& in, const Piece& piece);
+inline const Statement& StatementOf(const Interp& in, const Piece& piece) {
+  return piece.stmt ? *piece.stmt : ExamineStatement(in, piece);
+}
 void DispatchCommand(Interp& in, const Statement& st);
 
 // Ends the run with the script error box.

@@ -60,10 +60,55 @@ QImage Snapshot(const QImage& source, const Axis& cols, const Axis& rows, QPoint
   return source.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
+// One axis of a same-size copy: the offsets i with 0 <= i < size that land on the
+// target [lo, hi), and of those the ones whose source lies on its image [from, until).
+struct Span {
+  int64_t lo, hi, from, until;
+};
+
+Span SameSizeSpan(int64_t from, int64_t fromLimit, int64_t to, int64_t toLimit, int64_t size) {
+  Span s;
+  s.lo = std::max<int64_t>(0, -to);
+  s.hi = std::min<int64_t>(size, toLimit - to);
+  s.from = std::max(s.lo, -from);
+  s.until = std::min(s.hi, fromLimit - from);
+  return s;
+}
+
+template <RasterOp op>
+[[gnu::optimize("tree-vectorize")]] void CopyRows(const QImage& source, Block from, QImage& target, Block to, const Span& cols, const Span& rows) {
+  int64_t n = cols.until - cols.from;
+  if (n <= 0 || rows.from >= rows.until) return;
+  const uchar* sourceBits = source.constBits();
+  uchar* targetBits = target.bits();
+  int64_t sourceLine = source.bytesPerLine(), targetLine = target.bytesPerLine();
+  for (int64_t j = rows.from; j < rows.until; ++j) {
+    const QRgb* __restrict in = reinterpret_cast<const QRgb*>(sourceBits + (from.y + j) * sourceLine) + from.x + cols.from;
+    QRgb* __restrict out = reinterpret_cast<QRgb*>(targetBits + (to.y + j) * targetLine) + to.x + cols.from;
+    for (int64_t i = 0; i < n; ++i) out[i] = Combine(out[i], in[i], op);
+  }
+}
+
+// A copy between two images without scaling or mirroring: row by row, in place.
+QRect SameSizeTransfer(const QImage& source, Block from, QImage& target, Block to, RasterOp op) {
+  Span cols = SameSizeSpan(from.x, source.width(), to.x, target.width(), to.width);
+  Span rows = SameSizeSpan(from.y, source.height(), to.y, target.height(), to.height);
+  if (cols.lo >= cols.hi || rows.lo >= rows.hi) return QRect();
+  switch (op) {
+    case RasterOp::kOr: CopyRows<RasterOp::kOr>(source, from, target, to, cols, rows); break;
+    case RasterOp::kAnd: CopyRows<RasterOp::kAnd>(source, from, target, to, cols, rows); break;
+    default: CopyRows<RasterOp::kCopy>(source, from, target, to, cols, rows); break;
+  }
+  return QRect(static_cast<int>(to.x + cols.lo), static_cast<int>(to.y + rows.lo), static_cast<int>(cols.hi - cols.lo),
+               static_cast<int>(rows.hi - rows.lo));
+}
+
 }  // namespace
 
 QRect TransferBlock(const QImage& source, Block from, QImage& target, Block to, RasterOp op) {
   if (from.width == 0 || from.height == 0 || to.width == 0 || to.height == 0) return QRect();
+  if (&source != &target && from.width == to.width && from.height == to.height && to.width > 0 && to.height > 0)
+    return SameSizeTransfer(source, from, target, to, op);
   Axis cols = MapAxis(from.x, from.width, source.width(), to.x, to.width, target.width());
   Axis rows = MapAxis(from.y, from.height, source.height(), to.y, to.height, target.height());
   if (cols.source.empty() || rows.source.empty()) return QRect();

@@ -19,10 +19,10 @@ void CmdArray(Interp& in, Arg arg, int) {
   }
   in.vars.SetSlotCount(in.vars.SlotCount() + 1);
   in.vars.DeclareVariable(name, count);
-  in.vars.Slot(in.vars.SlotCount()) = ScriptValue{};
+  in.vars.Set(in.vars.SlotCount(), ScriptValue{});
   for (int32_t e = 1; e < count; ++e) {
     in.vars.SetSlotCount(in.vars.SlotCount() + 1);
-    in.vars.Slot(in.vars.SlotCount()) = ScriptValue{};
+    in.vars.Set(in.vars.SlotCount(), ScriptValue{});
   }
 }
 

@@ -62,8 +62,77 @@ void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, Script
   } else if (!reserved && IsReservedName(t.element ? t.key : t.name)) {
     throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
   }
-  vars.Slot(slot) = std::move(value);
+  vars.Set(slot, std::move(value));
   if (vars.Watcher()) vars.Watcher()->Stored(Shown(t, r), vars.Slot(slot));
+}
+
+// Whether an operand reads the plain variable `name`, in an index too.
+bool Reads(const Operand& o, const Text& name) {
+  if (o.kind == Operand::kVariable) return o.text == name;
+  if (o.kind != Operand::kElement) return false;
+  for (const Term& term : o.index->terms)
+    if (Reads(term.operand, name)) return true;
+  return false;
+}
+
+// "$t=$t+X+Y...": every operator "+", and no X or Y reads $t, except "$t=$t+$t".
+bool IsAppend(const Assignment& a) {
+  const Target& t = a.target;
+  if (t.element || !a.value) return false;
+  const std::vector<Term>& terms = a.value->terms;
+  if (terms.size() < 2 || terms[0].operand.kind != Operand::kVariable || terms[0].operand.text != t.name)
+    return false;
+  for (size_t k = 1; k < terms.size(); ++k) {
+    if (terms[k].op != u'+') return false;
+    bool self = terms[k].operand.kind == Operand::kVariable && terms[k].operand.text == t.name;
+    if (self ? terms.size() != 2 : Reads(terms[k].operand, t.name)) return false;
+  }
+  return true;
+}
+
+// A string joined to the right of the variable's own text, which is a string.
+void AppendInPlace(VariableTable& vars, int32_t slot, const Expr& value) {
+  for (size_t k = 1; k < value.terms.size(); ++k) {
+    const ScriptValue& r = OperandValue(vars, value.terms[k].operand);
+    if (r.isString) {
+      vars.AppendText(slot, r.text);
+    } else {
+      vars.AppendText(slot, NumberText(r.number));
+    }
+  }
+}
+
+// The slot of a target whose index has the number `index`; 0 when there is none.
+int32_t ElementTarget(const VariableTable& vars, const Target& t, double index) {
+  return vars.ElementSlot(t.slot, RoundToInt32(NumberAsText(index)));
+}
+
+// The assignments that need no ScriptValue of their own: a number into a slot that
+// holds a number, one operand copied, a string appended to. Errors come in the
+// general path's order; false when the general path must run.
+bool RunDirect(VariableTable& vars, const Assignment& a) {
+  const Target& t = a.target;
+  if (t.slot == 0) return false;
+  double index = 0;
+  if (t.element && !EvaluateNumber(vars, *t.index, index)) return false;
+  const Expr& value = *a.value;
+  if (value.terms.size() == 1) {
+    const ScriptValue& v = OperandValue(vars, value.terms[0].operand);
+    int32_t slot = t.element ? ElementTarget(vars, t, index) : t.slot;
+    if (slot == 0) return false;
+    vars.Assign(slot, v);
+    return true;
+  }
+  if (!t.element && a.append && vars.Slot(t.slot).isString) {
+    AppendInPlace(vars, t.slot, value);
+    return true;
+  }
+  double n;
+  if (!EvaluateNumber(vars, value, n)) return false;
+  int32_t slot = t.element ? ElementTarget(vars, t, index) : t.slot;
+  if (slot == 0 || vars.Slot(slot).isString) return false;
+  vars.SetNumber(slot, n);
+  return true;
 }
 
 }  // namespace
@@ -73,6 +142,7 @@ Target CompileTarget(TextView text) {
   // A command's variable argument names the variable up to its first "=", as the
   // assignment text "$v=value" would split it.
   Text name = LowerCase(StripSpaces(text.substr(0, text.find(u'='))));
+  t.reservedName = IsReservedName(name);
   size_t open = name.find(u'[');
   if (open == Text::npos) {
     t.name = std::move(name);
@@ -108,14 +178,27 @@ std::shared_ptr<Assignment> CompileAssignment(TextView text) {
   } else {
     a->value = CompileExpression(value);
   }
+  const Target& t = a->target;
+  a->direct = a->value && !t.malformed && !t.reservedName && (!t.element || t.index);
+  a->append = a->direct && IsAppend(*a);
+  a->plainNumeric = a->direct && !t.element && a->value->terms.size() > 1 && !a->value->numeric.empty();
   return a;
 }
 
-void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
+namespace {
+
+[[gnu::noinline]] void RunGeneral(VariableTable& vars, const Assignment& a, bool reserved) {
   if (!a.hasEquals) ThrowFault(kFaultInvalidArgument);
   ResolvedTarget r = PrepareTarget(vars, a.target);
   ScriptValue value = a.value ? Evaluate(vars, *a.value) : EvaluateOnce(vars, a.longValue);
   Store(vars, a.target, r, std::move(value), reserved);
+}
+
+}  // namespace
+
+void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reserved) {
+  // A watched table sees every store through the general path.
+  if (!a.direct || vars.Watcher() || !RunDirect(vars, a)) RunGeneral(vars, a, reserved);
 }
 
 void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved) {

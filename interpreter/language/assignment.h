@@ -9,6 +9,7 @@ namespace quorel {
 // The target of an assignment: "$name" or "$name[index expression]...".
 struct Target {
   bool malformed = false;       // a "[" without a "]" after it: fault 5
+  bool reservedName = false;    // the name begins with "$@"
   Text name;                    // spaces removed, lower-cased (element: text before "[")
   bool element = false;
   Text key;                     // element: "$name["
@@ -23,13 +24,26 @@ struct Assignment {
   Target target;
   std::shared_ptr<Expr> value;  // the value expression, or
   Text longValue;               // a value text too long to keep compiled
+  bool direct = false;          // no reserved name, both sides compiled: the fast paths apply
+  bool append = false;          // "$t=$t+X+...": X... appended to $t's text in place
+  bool plainNumeric = false;    // a plain target and a value of several number operands
 };
 
 Target CompileTarget(TextView text);
 std::shared_ptr<Assignment> CompileAssignment(TextView text);
 
 // Runs a compiled assignment; `reserved` allows writing existing "$@" variables.
-void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved);
+void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reserved);
+inline void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
+  double n;
+  int32_t slot = a.target.slot;
+  if (a.plainNumeric && slot != 0 && !vars.Slot(slot).isString && !vars.Watcher() &&
+      EvaluateNumberTerms(vars, *a.value, n)) {
+    vars.SetNumber(slot, n);
+    return;
+  }
+  ExecuteAssignmentWhole(vars, a, reserved);
+}
 // Compiles and runs an assignment text.
 void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved);
 

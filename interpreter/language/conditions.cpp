@@ -1,5 +1,7 @@
 #include "language/conditions.h"
 
+#include <cstring>
+
 #include "core/run.h"
 
 namespace quorel {
@@ -14,9 +16,14 @@ ConditionSide CompileSide(TextView text) {
   return {CompileExpression(text), {}};
 }
 
-ScriptValue SideValue(const VariableTable& vars, const ConditionSide& side) {
-  return side.expr ? Evaluate(vars, *side.expr) : EvaluateOnce(vars, side.text);
+// The value of a side, read in place where it is one operand.
+const ScriptValue& SideValue(const VariableTable& vars, const ConditionSide& side, ScriptValue& scratch) {
+  if (side.expr) return EvaluateInPlace(vars, *side.expr, scratch);
+  scratch = EvaluateOnce(vars, side.text);
+  return scratch;
 }
+
+int Order(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 Comparison::Op OpOfSign(TextView sign) {
   if (sign == u"=" || sign == u"==") return Comparison::kEqual;
@@ -41,6 +48,20 @@ bool Test(Comparison::Op op, int order) {
   return false;
 }
 
+bool Equal(const ScriptValue& a, const ScriptValue& b) {
+  if (a.isString != b.isString) return false;
+  if (!a.isString) return a.number == b.number;
+  return a.text.size() == b.text.size() &&
+         std::memcmp(a.text.data(), b.text.data(), a.text.size() * sizeof(char16_t)) == 0;
+}
+
+bool Decide(const Comparison& c, const ScriptValue& left, const ScriptValue& right) {
+  if (c.op == Comparison::kUnknown) RaiseScriptError(u"[" + c.sign + u"] 判断記号が不適切です。");
+  if (c.op == Comparison::kEqual) return Equal(left, right);
+  if (c.op == Comparison::kDiffer) return !Equal(left, right);
+  return Test(c.op, CompareValues(left, right));
+}
+
 }  // namespace
 
 Comparison CompileComparison(TextView text) {
@@ -58,6 +79,10 @@ Comparison CompileComparison(TextView text) {
   c.op = OpOfSign(c.sign);
   c.left = CompileSide(left);
   c.right = CompileSide(right);
+  if (c.left.expr && c.left.expr->terms.size() == 1) c.leftOperand = &c.left.expr->terms[0].operand;
+  if (c.right.expr && c.right.expr->terms.size() == 1) c.rightOperand = &c.right.expr->terms[0].operand;
+  c.numeric = c.op != Comparison::kUnknown && c.left.expr && c.right.expr && !c.left.expr->numeric.empty() &&
+              !c.right.expr->numeric.empty();
   return c;
 }
 
@@ -82,15 +107,21 @@ Condition CompileCondition(TextView text) {
 int CompareValues(const ScriptValue& a, const ScriptValue& b) {
   if (a.isString != b.isString) return a.isString ? 1 : -1;
   if (a.isString) return a.text.compare(b.text);
-  return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  return Order(a.number, b.number);
 }
 
 bool Holds(const VariableTable& vars, const Comparison& c) {
   if (c.incomplete) RaiseScriptError(u"条件文が不適当です。");
-  ScriptValue left = SideValue(vars, c.left);
-  ScriptValue right = SideValue(vars, c.right);
-  if (c.op == Comparison::kUnknown) RaiseScriptError(u"[" + c.sign + u"] 判断記号が不適切です。");
-  return Test(c.op, CompareValues(left, right));
+  double l, r;
+  if (c.numeric && EvaluateNumber(vars, *c.left.expr, l) && EvaluateNumber(vars, *c.right.expr, r))
+    return Test(c.op, Order(l, r));
+  if (c.leftOperand && c.rightOperand) {
+    const ScriptValue& left = OperandValue(vars, *c.leftOperand);
+    return Decide(c, left, OperandValue(vars, *c.rightOperand));
+  }
+  ScriptValue leftScratch, rightScratch;
+  const ScriptValue& left = SideValue(vars, c.left, leftScratch);
+  return Decide(c, left, SideValue(vars, c.right, rightScratch));
 }
 
 bool Holds(const VariableTable& vars, const Condition& c) {

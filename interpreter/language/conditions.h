@@ -17,6 +17,9 @@ struct Comparison {
   bool incomplete = false;  // a side or the sign is missing
   Text sign;
   Op op = kUnknown;
+  bool numeric = false;     // both sides may be numbers alone: try the numeric path
+  const Operand* leftOperand = nullptr;   // the sides when each is one operand
+  const Operand* rightOperand = nullptr;
   ConditionSide left, right;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/faults.h"
+#include "language/arithmetic.h"
 
 namespace quorel {
 
@@ -56,7 +57,19 @@ Operand CompileOperand(TextView text) {
 
 const ScriptValue kUnassigned{};
 
-// The value of an operand, without copying it out of the table.
+}  // namespace
+
+void ThrowDivisionByZero() { throw ScriptErrorRaised{u"0で除算しようとしました。"}; }
+
+double Power(double base, double exponent) {
+  double p = 1;
+  if (exponent > 0) {
+    int n = RoundToInt16(exponent);
+    for (int k = 0; k < n && p != 0; ++k) p = RoundToInt32(p * base);
+  }
+  return p;
+}
+
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   switch (o.kind) {
     case Operand::kConstant:
@@ -75,7 +88,9 @@ const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
       return vars.Slot(o.slot);
     }
     case Operand::kElement: {
-      int32_t index = ValueToInt32Direct(Evaluate(vars, *o.index));
+      double number;
+      int32_t index = EvaluateNumber(vars, *o.index, number) ? RoundToInt32(number)
+                                                             : ValueToInt32Direct(Evaluate(vars, *o.index));
       if (o.slot == 0) o.slot = vars.FindArray(o.text);
       int32_t slot = o.slot == 0 ? 0 : vars.ElementSlot(o.slot, index);
       if (slot == 0)
@@ -87,26 +102,7 @@ const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   return kUnassigned;
 }
 
-double Checked(double n) {
-  if (!std::isfinite(n)) ThrowFault(kFaultOverflow);
-  return n;
-}
-
-void RequireNonZeroDivisor(double b) {
-  if (b == 0) throw ScriptErrorRaised{u"0で除算しようとしました。"};
-}
-
-double Power(double base, double exponent) {
-  double p = 1;
-  if (exponent > 0) {
-    int n = RoundToInt16(exponent);
-    for (int k = 0; k < n && p != 0; ++k) p = RoundToInt32(p * base);
-  }
-  return p;
-}
-
-// A string joined beyond this length ends the run, before memory runs out.
-constexpr size_t kMaxJoinedLength = size_t{1} << 26;
+namespace {
 
 // "+" with a string on either side; the left side grows in place, so that a long
 // chain of "+" stays linear.
@@ -114,32 +110,8 @@ void Join(ScriptValue& acc, const ScriptValue& r) {
   if (!acc.isString) acc = ScriptValue::String(NumberText(acc.number));
   Text number;
   const Text& right = r.isString ? r.text : (number = NumberText(r.number));
-  if (acc.text.size() + right.size() > kMaxJoinedLength) ThrowFault(kFaultOutOfMemory);
+  if (acc.text.size() + right.size() > kMaxStringLength) ThrowFault(kFaultOutOfMemory);
   acc.text += right;
-}
-
-// An operator on two numbers; only "+" takes them as they are.
-double ApplyNumbers(double l, char16_t op, double r) {
-  if (op == u'+') return Checked(l + r);
-  double a = NumberAsText(l), b = NumberAsText(r);
-  double result = 0;
-  switch (op) {
-    case u'-': result = a - b; break;
-    case u'*': result = a * b; break;
-    case u'/':
-      RequireNonZeroDivisor(b);
-      result = std::floor(Checked(a / b));
-      break;
-    case u'%':
-      RequireNonZeroDivisor(b);
-      result = a - std::floor(Checked(a / b)) * b;
-      break;
-    case u'^': result = Power(a, b); break;
-    case u'&': result = RoundToInt32(a) & RoundToInt32(b); break;
-    case u'|': result = RoundToInt32(a) | RoundToInt32(b); break;
-    case u'~': result = RoundToInt32(a) ^ RoundToInt32(b); break;
-  }
-  return Checked(result);
 }
 
 void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
@@ -188,9 +160,43 @@ void ForEachTerm(TextView source, Emit emit) {
 
 }  // namespace
 
+namespace {
+
+void CompileNumeric(Expr& expr) {
+  expr.numeric.reserve(expr.terms.size());
+  for (const Term& t : expr.terms) {
+    const Operand& o = t.operand;
+    if (o.kind == Operand::kConstant && o.constant.isString) {
+      expr.numeric.clear();
+      return;
+    }
+    NumberTerm n{0, NumberTerm::kOther, false, 0, &o, nullptr};
+    if (t.op != 0) n.op = static_cast<uint8_t>(kOperators.find(t.op));
+    if (o.kind == Operand::kConstant) {
+      n.source = NumberTerm::kConstant;
+      n.constant = o.constant.number;
+      n.exact = IsSmallWhole(n.constant) && n.constant == NumberAsText(n.constant);
+    } else if (o.kind == Operand::kVariable) {
+      n.source = NumberTerm::kVariable;
+    } else if (o.kind == Operand::kElement && o.index->terms.size() == 1 &&
+               o.index->terms[0].operand.kind == Operand::kVariable) {
+      n.source = NumberTerm::kElementByVariable;
+      n.index = &o.index->terms[0].operand;
+    }
+    expr.numeric.push_back(n);
+  }
+  if (expr.numeric.size() == 1 && expr.numeric[0].source == NumberTerm::kConstant) {
+    expr.isConstant = true;
+    expr.constant = expr.numeric[0].constant;
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<Expr> CompileExpression(TextView source) {
   auto expr = std::make_shared<Expr>();
   ForEachTerm(source, [&](char16_t op, Operand&& o) { expr->terms.push_back({op, std::move(o)}); });
+  CompileNumeric(*expr);
   return expr;
 }
 
@@ -227,6 +233,73 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr) {
   ScriptValue acc = *first;
   for (; term != end; ++term) Apply(acc, term->op, OperandValue(vars, term->operand));
   return acc;
+}
+
+namespace {
+
+// An element whose index is an expression.
+[[gnu::noinline]] bool OtherNumber(const VariableTable& vars, const Operand& o, double& n) {
+  double index;
+  if (o.kind != Operand::kElement || o.slot == 0 || !EvaluateNumber(vars, *o.index, index)) return false;
+  int32_t slot = vars.ElementSlot(o.slot, RoundToInt32(index));
+  if (slot == 0) return false;
+  const ScriptValue& v = vars.Slot(slot);
+  n = v.number;
+  return !v.isString;
+}
+
+// The number an operand reads when it reads one from a known place; false when it
+// reads a string or needs the general path (a variable not found yet, an error).
+[[gnu::always_inline]] inline bool TermNumber(const VariableTable& vars, const NumberTerm& t, double& n) {
+  if (t.source == NumberTerm::kConstant) {
+    n = t.constant;
+    return true;
+  }
+  const Operand& o = *t.operand;
+  const ScriptValue* v;
+  if (t.source == NumberTerm::kVariable) {
+    if (o.slot == 0) return false;
+    v = &vars.Slot(o.slot);
+  } else if (t.source == NumberTerm::kElementByVariable) {
+    if (o.slot == 0 || t.index->slot == 0) return false;
+    const ScriptValue& i = vars.Slot(t.index->slot);
+    double d = i.number;
+    // A whole number in range is its own rounding; anything else takes the general path.
+    if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<int32_t>(d)) return false;
+    int32_t slot = vars.ElementSlot(o.slot, static_cast<int32_t>(d));
+    if (slot == 0) return false;
+    v = &vars.Slot(slot);
+  } else {
+    return OtherNumber(vars, o, n);
+  }
+  n = v->number;
+  return !v->isString;
+}
+
+}  // namespace
+
+bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out) {
+  const NumberTerm* t = expr.numeric.data();
+  const NumberTerm* end = t + expr.numeric.size();
+  double acc;
+  if (t == end || !TermNumber(vars, *t, acc)) return false;
+  for (++t; t != end; ++t) {
+    if (t->exact) {
+      acc = ApplyOperator<true>(acc, t->op, t->constant);
+      continue;
+    }
+    double r;
+    if (!TermNumber(vars, *t, r)) return false;
+    acc = ApplyOperator(acc, t->op, r);
+  }
+  out = acc;
+  return true;
+}
+
+const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch) {
+  if (expr.terms.size() == 1) return OperandValue(vars, expr.terms[0].operand);
+  scratch = Evaluate(vars, expr);
+  return scratch;
 }
 
 ScriptValue Evaluate(const VariableTable& vars, TextView text) { return EvaluateOnce(vars, text); }

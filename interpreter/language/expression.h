@@ -27,15 +27,44 @@ struct Term {
   Operand operand;
 };
 
+// A term as the numeric path reads it: the operator's place in kOperators, and
+// where the operand's number comes from.
+struct NumberTerm {
+  enum Source : uint8_t { kConstant, kVariable, kElementByVariable, kOther };
+  uint8_t op;
+  Source source;
+  bool exact;              // kConstant: the number is its own 15-digit text form
+  double constant;         // kConstant: the number
+  const Operand* operand;  // kVariable: its slot once found; kElementByVariable: the
+                           // array's entry once found; kOther: the operand
+  const Operand* index;    // kElementByVariable: the plain variable that is the index
+};
+
 struct Expr {
   std::vector<Term> terms;
+  std::vector<NumberTerm> numeric;  // the same terms, or empty when one is a string literal
+  bool isConstant = false;          // one number operand: its value is `constant`
+  double constant = 0;
 };
 
 constexpr TextView kOperators = u"+-*/%^&|~";
 
 std::shared_ptr<Expr> CompileExpression(TextView text);
 ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
-// Evaluates a text without keeping its compiled form (any length, constant memory).
+// The value when every operand is a number, without building a ScriptValue;
+// false when the general Evaluate must work it out (it raises what this would).
+bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out);
+inline bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out) {
+  if (!expr.isConstant) return EvaluateNumberTerms(vars, expr, out);
+  out = expr.constant;
+  return true;
+}
+// The value, read in place when the expression is one operand, else put in scratch.
+const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch);
+// The value of one compiled operand, in place.
+const ScriptValue& OperandValue(const VariableTable& vars, const Operand& operand);
+// Evaluates a text as it reads, operand by operand, without a compiled Expr (any
+// length, constant memory): the plain reading that the compiled form must agree with.
 ScriptValue Evaluate(const VariableTable& vars, TextView text);
 ScriptValue EvaluateOnce(const VariableTable& vars, TextView text);
 // Texts longer than this are evaluated without being compiled and kept, so the

@@ -11,4 +11,8 @@ void SkipBlock(Interp& in);
 Text GoLabelName(TextView raw);
 Text GosubLabelName(TextView raw);
 
+// The forms /go, /gosub and /if keep with their statement, made by the compile step.
+void PrepareJump(const Interp& in, const Statement& st, bool gosub);
+void PrepareIf(const Statement& st);
+
 }  // namespace quorel

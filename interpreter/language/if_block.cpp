@@ -2,6 +2,7 @@
 #include "core/commands.h"
 #include "core/run.h"
 #include "language/conditions.h"
+#include "language/flow.h"
 #include "language/statement_cache.h"
 
 namespace quorel {
@@ -42,6 +43,8 @@ void SkipFalseBlock(Interp& in) {
 }
 
 }  // namespace
+
+void PrepareIf(const Statement& st) { st.extra = std::make_shared<const IfForm>(CompileIf(st.argText)); }
 
 void CmdIf(Interp& in, Arg arg, int) {
   std::shared_ptr<const void> keep;

@@ -55,6 +55,11 @@ void JumpTo(Interp& in, const JumpForm& jump) {
 
 }  // namespace
 
+void PrepareJump(const Interp& in, const Statement& st, bool gosub) {
+  Text name = gosub ? GosubLabelName(st.argText) : GoLabelName(st.argText);
+  st.extra = std::make_shared<const JumpForm>(Resolve(in, std::move(name)));
+}
+
 void CmdGo(Interp& in, Arg arg, int) {
   std::shared_ptr<const void> keep;
   JumpTo(in, CachedForm<JumpForm>(in, arg, keep, [&](const Text& raw) {

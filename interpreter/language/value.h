@@ -10,6 +10,9 @@ namespace quorel {
 using Text = std::u16string;
 using TextView = std::u16string_view;
 
+// The longest string a script can build: longer is fault 7, before memory runs out.
+constexpr size_t kMaxStringLength = size_t{1} << 26;
+
 struct ScriptValue {
   bool isString = false;
   double number = 0;

@@ -14,7 +14,7 @@ VariableTable::VariableTable() : values_(kMaxSlots + 1) {
   for (int32_t k = 1; k <= kReservedCount; ++k) {
     slotCount_ = k;
     DeclareVariable(kReservedNames[k - 1], 0);
-    values_[k] = (k == kSlotForm || k == kSlotTemp) ? ScriptValue::String(u"") : ScriptValue{};
+    Set(k, (k == kSlotForm || k == kSlotTemp) ? ScriptValue::String(u"") : ScriptValue{});
   }
 }
 
@@ -23,23 +23,54 @@ void VariableTable::ResetToReserved() {
   plainIndex_.clear();
   arrayIndex_.clear();
   for (int32_t i = 0; i < kReservedCount; ++i) plainIndex_.emplace(names_[i].name, i + 1);
+  for (int32_t slot = kReservedCount + 1; slot <= kMaxSlots; ++slot) Set(slot, ScriptValue{});
   slotCount_ = kReservedCount;
 }
 
+void VariableTable::Set(int32_t slot, ScriptValue&& value) {
+  ScriptValue& old = values_[slot];
+  int64_t held = heldText_ - static_cast<int64_t>(old.text.size()) + static_cast<int64_t>(value.text.size());
+  if (held > kMaxHeldText) ThrowFault(kFaultOutOfMemory);
+  old = std::move(value);
+  heldText_ = held;
+}
+
+void VariableTable::Assign(int32_t slot, const ScriptValue& value) {
+  ScriptValue& old = values_[slot];
+  if (&old == &value) return;
+  if (!value.isString && !old.isString) {
+    old.number = value.number;
+    return;
+  }
+  if (!value.isString) {
+    Set(slot, ScriptValue::Number(value.number));
+    return;
+  }
+  int64_t held = heldText_ - static_cast<int64_t>(old.text.size()) + static_cast<int64_t>(value.text.size());
+  if (held > kMaxHeldText) ThrowFault(kFaultOutOfMemory);
+  old.isString = true;
+  old.number = 0;
+  old.text.assign(value.text);
+  if (old.text.capacity() > 2 * old.text.size() + 64) old.text.shrink_to_fit();
+  heldText_ = held;
+}
+
+void VariableTable::AppendText(int32_t slot, TextView more) {
+  Text& text = values_[slot].text;
+  if (text.size() + more.size() > kMaxStringLength || heldText_ + static_cast<int64_t>(more.size()) > kMaxHeldText)
+    ThrowFault(kFaultOutOfMemory);
+  text.append(more);
+  heldText_ += static_cast<int64_t>(more.size());
+}
+
 int32_t VariableTable::FindPlain(TextView name) const {
-  auto it = plainIndex_.find(Text(name));
+  auto it = plainIndex_.find(name);
   return it == plainIndex_.end() ? 0 : names_[it->second - 1].firstSlot;
 }
 
 int32_t VariableTable::FindArray(TextView key) const {
-  auto it = arrayIndex_.find(Text(key));
+  auto it = arrayIndex_.find(key);
   return it == arrayIndex_.end() ? 0 : it->second;
-}
-
-int32_t VariableTable::ElementSlot(int32_t entry, int64_t index) const {
-  const NameEntry& e = names_[entry - 1];
-  if (index < 0 || index >= e.count) return 0;
-  return e.firstSlot + static_cast<int32_t>(index);
 }
 
 int32_t VariableTable::FindElement(TextView key, int64_t index) const {

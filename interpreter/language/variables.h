@@ -11,6 +11,8 @@ namespace quorel {
 constexpr int32_t kMaxSlots = 10000;
 constexpr int32_t kMaxNames = 10000;
 constexpr int32_t kReservedCount = 6;
+// All text held by variables and array elements together, in characters.
+constexpr int64_t kMaxHeldText = int64_t{1} << 30;
 
 enum ReservedSlot : int32_t {
   kSlotRval = 1, kSlotGval = 2, kSlotBval = 3, kSlotForm = 4, kSlotStat = 5, kSlotTemp = 6,
@@ -42,7 +44,11 @@ class VariableTable {
   // The entry of an array by its key "$x[", 0 when none; entries never move.
   int32_t FindArray(TextView key) const;
   // The slot of an element of the array at an entry, 0 when the index is outside.
-  int32_t ElementSlot(int32_t entry, int64_t index) const;
+  int32_t ElementSlot(int32_t entry, int64_t index) const {
+    const NameEntry& e = names_[entry - 1];
+    if (index < 0 || index >= e.count) return 0;
+    return e.firstSlot + static_cast<int32_t>(index);
+  }
   // The table's own lookup form: "$x" or "$x[" followed by an index text.
   int32_t FindVariable(TextView reference) const;
 
@@ -50,8 +56,16 @@ class VariableTable {
   // Raises the script error when all name entries are in use.
   void DeclareVariable(Text name, int32_t count);
 
-  ScriptValue& Slot(int32_t slot) { return values_[slot]; }
   const ScriptValue& Slot(int32_t slot) const { return values_[slot]; }
+  // Puts a value into a slot; text beyond the total budget is fault 7.
+  void Set(int32_t slot, ScriptValue&& value);
+  // Puts a copy of a value into a slot, reusing the slot's room for text.
+  void Assign(int32_t slot, const ScriptValue& value);
+  // Overwrites a slot that holds a number with a number.
+  void SetNumber(int32_t slot, double n) { values_[slot].number = n; }
+  // Appends to the text a slot holds, in place, within the length and total limits.
+  void AppendText(int32_t slot, TextView more);
+  int64_t HeldText() const { return heldText_; }
 
   int32_t NameCount() const { return static_cast<int32_t>(names_.size()); }
   int32_t SlotCount() const { return slotCount_; }
@@ -64,9 +78,16 @@ class VariableTable {
  private:
   std::vector<ScriptValue> values_;  // index 0 unused
   std::vector<NameEntry> names_;
-  std::unordered_map<Text, int32_t> plainIndex_;  // name -> entry position (first declared)
-  std::unordered_map<Text, int32_t> arrayIndex_;  // "$x[" -> entry position
+  // Looked up by a TextView without making a Text of it.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(TextView t) const { return std::hash<TextView>{}(t); }
+  };
+  using NameIndex = std::unordered_map<Text, int32_t, NameHash, std::equal_to<>>;
+  NameIndex plainIndex_;  // name -> entry position (first declared)
+  NameIndex arrayIndex_;  // "$x[" -> entry position
   int32_t slotCount_ = 0;
+  int64_t heldText_ = 0;  // characters held by all slots
   StoreWatcher* watcher_ = nullptr;
 };
 

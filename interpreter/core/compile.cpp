@@ -1,0 +1,86 @@
+#include "core/compile.h"
+
+#include "core/arity.h"
+#include "core/commands.h"
+#include "core/run.h"
+#include "language/flow.h"
+
+namespace quorel {
+
+namespace {
+
+void FindCommand(const Interp& in, Statement& st) {
+  for (size_t i = 0; i < in.commands.size(); ++i) {
+    const char16_t* word = in.commands[i].word;
+    if (st.lowered.size() > 1 && word[1] != st.lowered[1]) continue;  // most words differ here
+    if (st.lowered == word) {
+      st.command = static_cast<int>(i);
+      st.commandWord = in.commands[i].word;
+      return;
+    }
+  }
+}
+
+// A handler's own form of its argument, made now instead of at the first run;
+// false when the argument text is an expression.
+bool PrepareForm(const Interp& in, const Statement& st) {
+  Handler h = in.commands[st.command].handler;
+  if (h == CmdGo || h == CmdGosub) {
+    PrepareJump(in, st, h == CmdGosub);
+    return true;
+  }
+  if (h == CmdIf) {
+    PrepareIf(st);
+    return true;
+  }
+  return h == CmdRepeat || h == CmdArray;
+}
+
+void CompileArgument(const Piece& piece) {
+  if (!piece.expr && piece.text.size() <= kMaxCompiledLength) piece.expr = CompileExpression(piece.text);
+}
+
+}  // namespace
+
+std::shared_ptr<Statement> CompileStatement(const Interp& in, const Text& text) {
+  auto st = std::make_shared<Statement>();
+  if (text.size() == 1 && text[0] == u'\0') {
+    st->kind = Statement::kEnd;
+    st->stripped = text;
+    return st;
+  }
+  size_t first = text.find_first_not_of(u' ');
+  st->trimmed = first == Text::npos ? Text() : text.substr(first);
+  const Text& t = st->trimmed;
+  st->stripped = StripSpaces(t);
+  if (st->stripped == u"}else{") {
+    st->kind = Statement::kElse;
+  } else if (!t.empty() && t[0] == u'/') {
+    st->kind = Statement::kCommand;
+    size_t blank = t.find(u' ');
+    st->word = t.substr(0, blank);
+    if (blank != Text::npos) st->argText = t.substr(blank + 1);
+    st->lowered = LowerCase(st->word);
+    FindCommand(in, *st);
+  } else if (!t.empty() && t[0] == u'$') {
+    st->kind = Statement::kAssign;
+    st->assignment = CompileAssignment(t);
+  }
+  return st;
+}
+
+void CompileScript(Interp& in) {
+  int32_t count = static_cast<int32_t>(in.pieces.size()) - 1;
+  for (int32_t i = 1; i <= count; ++i) {
+    const Piece& piece = in.pieces[i];
+    if (!piece.stmt) piece.stmt = CompileStatement(in, piece.text);
+    Statement& st = *piece.stmt;
+    if (st.kind != Statement::kCommand || st.command < 0) continue;
+    if (!PrepareForm(in, st) && st.argText.size() <= kMaxCompiledLength) st.argExpr = CompileExpression(st.argText);
+    int args = FurtherArguments(st.lowered);
+    for (int k = 1; k <= args && i + k <= count; ++k) CompileArgument(in.pieces[i + k]);
+    i += args;
+  }
+}
+
+}  // namespace quorel
