@@ -1,0 +1,104 @@
+// quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [--zoom N]
+//        [--fullscreen] [--save-dir DIR] [SCRIPT]
+// quorel --check SCRIPT
+// quorel --unpack ARCHIVE [FOLDER]
+#include "options.h"
+
+#include <iostream>
+
+namespace quorel {
+
+namespace {
+
+const char kUsage[] =
+    "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE]\n"
+    "              [--zoom N] [--fullscreen] [--save-dir DIR] [SCRIPT]\n"
+    "       quorel --check SCRIPT\n"
+    "       quorel --unpack ARCHIVE [FOLDER]\n"
+    "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
+    "A plain script that starts with the UTF-8 byte-order mark is read as UTF-8.\n"
+    "  --headless         no window; message boxes go to standard error\n"
+    "  --answers FILE     answers for dialogs, one per line (ok, yes, no, cancel,\n"
+    "                     text:STRING, file:PATH)\n"
+    "  --transcript FILE  write every observable event to FILE\n"
+    "  --trace FILE       write every statement run, and every value stored, to FILE\n"
+    "  --check            report the script's problems without running it\n"
+    "                     (FILE:LINE: error|warning: ...; status 1 on an error)\n"
+    "  --zoom N           show every page pixel as an N x N block, N from 1 to 8; without\n"
+    "                     it, the largest N whose window fits into three quarters of\n"
+    "                     the screen's free area. Ctrl+plus and Ctrl+minus change it\n"
+    "  --fullscreen       start fullscreen: the page centred on black at the largest\n"
+    "                     whole scale. Alt+Enter or F11 switches fullscreen on and off\n"
+    "  --save-dir DIR     keep the files the script writes in its own folder in DIR\n"
+    "  --unpack ARCHIVE [FOLDER]\n"
+    "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
+    "                     into FOLDER (default: beside it, named after it) and\n"
+    "                     print the start script to run\n"
+    "  --help, --version\n"
+    "Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
+    "B and Back Escape, X Space, Y the Z key.\n";
+
+// The value of --zoom, or -1 when it is not a whole number from 1 to 8.
+int ZoomOption(const std::string& value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '8') return -1;
+  return value[0] - '0';
+}
+
+}  // namespace
+
+int ParseOptions(int argc, char** argv, Options& o) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') {
+      if (!o.script.empty()) {
+        std::cerr << "quorel: only one script can be run\n" << kUsage;
+        return 2;
+      }
+      o.script = a;
+    } else if (a == "--") {
+      optionsEnded = true;
+    } else if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "quorel 0.98.2\n";
+      return 0;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--check") {
+      o.check = true;
+    } else if (a == "--answers" || a == "--transcript" || a == "--trace") {
+      if (i + 1 == argc) {
+        std::cerr << "quorel: " << a << " needs a FILE\n" << kUsage;
+        return 2;
+      }
+      (a == "--answers" ? o.answers : a == "--trace" ? o.trace : o.transcript) = argv[++i];
+    } else if (a == "--fullscreen") {
+      o.fullScreen = true;
+    } else if (a == "--zoom") {
+      if (i + 1 == argc || (o.zoom = ZoomOption(argv[i + 1])) < 0) {
+        std::cerr << "quorel: --zoom needs a whole number from 1 to 8"
+                  << (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "") << "\n" << kUsage;
+        return 2;
+      }
+      ++i;
+    } else if (a == "--save-dir") {
+      if (i + 1 == argc || !*argv[i + 1]) {
+        std::cerr << "quorel: --save-dir needs a DIR\n" << kUsage;
+        return 2;
+      }
+      o.saveDir = argv[++i];
+    } else {
+      std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
+      return 2;
+    }
+  }
+  if (o.check && o.script.empty()) {
+    std::cerr << "quorel: --check needs a SCRIPT\n" << kUsage;
+    return 2;
+  }
+  return -1;
+}
+
+}  // namespace quorel

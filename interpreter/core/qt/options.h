@@ -1,0 +1,23 @@
+// The command line of quorel.
+#pragma once
+#include <string>
+
+namespace quorel {
+
+struct Options {
+  bool headless = false;
+  std::string answers;
+  std::string transcript;
+  std::string saveDir;
+  std::string script;
+  bool check = false;
+  std::string trace;
+  int zoom = 0;  // 0: chosen from the screen
+  bool fullScreen = false;
+};
+
+// Reads the options; returns -1 when they are good, else the exit status to end with
+// (after printing the usage, the version or what was wrong).
+int ParseOptions(int argc, char** argv, Options& options);
+
+}  // namespace quorel
