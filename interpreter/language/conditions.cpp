@@ -129,8 +129,21 @@ int CompareValues(const ScriptValue& a, const ScriptValue& b) {
   return Order(a.number, b.number);
 }
 
+namespace {
+
+[[noreturn, gnu::noinline]] void IncompleteCondition() { RaiseScriptError(u"条件文が不適当です。"); }
+
+// A side that is not one operand: worked out into a value of its own.
+[[gnu::noinline]] bool HoldsGeneral(const VariableTable& vars, const Comparison& c) {
+  ScriptValue leftScratch, rightScratch;
+  const ScriptValue& left = SideValue(vars, c.left, leftScratch);
+  return Decide(c, left, SideValue(vars, c.right, rightScratch));
+}
+
+}  // namespace
+
 bool Holds(const VariableTable& vars, const Comparison& c) {
-  if (c.incomplete) RaiseScriptError(u"条件文が不適当です。");
+  if (c.incomplete) IncompleteCondition();
   double l, r;
   if (c.numeric && EvaluateNumber(vars, *c.left.expr, l) && EvaluateNumber(vars, *c.right.expr, r))
     return Test(c.op, Order(l, r));
@@ -138,9 +151,7 @@ bool Holds(const VariableTable& vars, const Comparison& c) {
     const ScriptValue& left = QuickValue(vars, *c.leftOperand);
     return Decide(c, left, QuickValue(vars, *c.rightOperand));
   }
-  ScriptValue leftScratch, rightScratch;
-  const ScriptValue& left = SideValue(vars, c.left, leftScratch);
-  return Decide(c, left, SideValue(vars, c.right, rightScratch));
+  return HoldsGeneral(vars, c);
 }
 
 bool Holds(const VariableTable& vars, const Condition& c) {
