@@ -74,7 +74,7 @@ inline bool Equal(const ScriptValue& a, const ScriptValue& b) {
   RaiseScriptError(u"[" + c.sign + u"] 判断記号が不適切です。");
 }
 
-inline bool Decide(const Comparison& c, const ScriptValue& left, const ScriptValue& right) {
+[[gnu::always_inline]] inline bool Decide(const Comparison& c, const ScriptValue& left, const ScriptValue& right) {
   if (c.op == Comparison::kEqual) return Equal(left, right);
   if (c.op == Comparison::kDiffer) return !Equal(left, right);
   if (c.op == Comparison::kUnknown) UnknownSign(c);
