@@ -29,7 +29,7 @@ IfForm CompileIf(const Text& raw) {
 bool EndsWithBrace(const Text& piece) { return !piece.empty() && piece.back() == u'}'; }
 
 // Takes pieces up to the one that closes the block or holds "}else{".
-void SkipFalseBlock(Interp& in) {
+[[gnu::noinline]] void SkipFalseBlock(Interp& in) {
   int depth = 0;
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
