@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,10 +12,22 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+// The tables are filled from iconv as they are first needed: the one-byte codes at once,
+// the two-byte codes a lead byte at a time, the reverse map when a character past ASCII
+// is first encoded. Most scripts never need a two-byte row.
 struct Tables {
+  std::mutex lock;
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
   std::array<char16_t, 256> single{};
   std::array<char16_t, 65536> pair{};
+  std::array<std::atomic<bool>, 256> rowReady{};
+  std::atomic<bool> reverseReady{false};
   std::unordered_map<char16_t, uint16_t> reverse;  // character -> code (<256: one byte)
+
+  Tables();
+  ~Tables() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
 };
 
 char16_t convertWithIconv(iconv_t cd, const char* in, size_t len) {
@@ -30,54 +43,71 @@ char16_t convertWithIconv(iconv_t cd, const char* in, size_t len) {
   return out[0];
 }
 
-Tables buildTables() {
-  Tables t;
-  t.single.fill(kReplacement);
-  t.pair.fill(kReplacement);
-  iconv_t cd = iconv_open("UTF-16LE", "CP932");
+Tables::Tables() {
+  single.fill(kReplacement);
+  pair.fill(kReplacement);
+  cd = iconv_open("UTF-16LE", "CP932");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (int b = 0; b < 0x80; ++b) t.single[b] = static_cast<char16_t>(b);
-    for (int b = 0xA1; b <= 0xDF; ++b) t.single[b] = static_cast<char16_t>(0xFF61 + b - 0xA1);
-  } else {
-    for (int b = 0; b < 256; ++b) {
-      if (isLeadByte(static_cast<uint8_t>(b)) && b != 0x7F) continue;
-      char c = static_cast<char>(b);
-      t.single[b] = b == 0 ? u'\0' : convertWithIconv(cd, &c, 1);
-    }
-    t.single[0x7F] = 0x7F;
-    for (int lead = 0x80; lead < 256; ++lead) {
-      if (!isLeadByte(static_cast<uint8_t>(lead))) continue;
-      for (int trail = 0x40; trail < 256; ++trail) {
-        char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        t.pair[lead * 256 + trail] = convertWithIconv(cd, two, 2);
-      }
-    }
-    iconv_close(cd);
+    for (int b = 0; b < 0x80; ++b) single[b] = static_cast<char16_t>(b);
+    for (int b = 0xA1; b <= 0xDF; ++b) single[b] = static_cast<char16_t>(0xFF61 + b - 0xA1);
+    return;
   }
-  // Reverse map: the first code that gives a character wins (one-byte codes first).
+  for (int b = 0; b < 256; ++b) {
+    if (isLeadByte(static_cast<uint8_t>(b)) && b != 0x7F) continue;
+    char c = static_cast<char>(b);
+    single[b] = b == 0 ? u'\0' : convertWithIconv(cd, &c, 1);
+  }
+  single[0x7F] = 0x7F;
+}
+
+Tables& tables() {
+  static Tables t;
+  return t;
+}
+
+void fillRow(Tables& t, int lead) {
+  std::lock_guard<std::mutex> hold(t.lock);
+  if (t.rowReady[lead].load(std::memory_order_relaxed)) return;
+  if (lead >= 0x80 && t.cd != reinterpret_cast<iconv_t>(-1)) {
+    for (int trail = 0x40; trail < 256; ++trail) {
+      char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      t.pair[lead * 256 + trail] = convertWithIconv(t.cd, two, 2);
+    }
+  }
+  t.rowReady[lead].store(true, std::memory_order_release);
+}
+
+char16_t pairCode(Tables& t, int lead, int trail) {
+  if (!t.rowReady[lead].load(std::memory_order_acquire)) fillRow(t, lead);
+  return t.pair[lead * 256 + trail];
+}
+
+// Reverse map: the first code that gives a character wins (one-byte codes first).
+const std::unordered_map<char16_t, uint16_t>& reverseMap(Tables& t) {
+  if (t.reverseReady.load(std::memory_order_acquire)) return t.reverse;
+  for (int lead = 0x80; lead < 256; ++lead)
+    if (isLeadByte(static_cast<uint8_t>(lead))) pairCode(t, lead, 0);
+  std::lock_guard<std::mutex> hold(t.lock);
+  if (t.reverseReady.load(std::memory_order_relaxed)) return t.reverse;
   for (int b = 0; b < 256; ++b)
     if (t.single[b] != kReplacement) t.reverse.emplace(t.single[b], static_cast<uint16_t>(b));
   for (int code = 0x8000; code < 65536; ++code)
     if (t.pair[code] != kReplacement) t.reverse.emplace(t.pair[code], static_cast<uint16_t>(code));
-  return t;
-}
-
-const Tables& tables() {
-  static const Tables t = buildTables();
-  return t;
+  t.reverseReady.store(true, std::memory_order_release);
+  return t.reverse;
 }
 
 }  // namespace
 
 char16_t decodeSingle(uint8_t b) { return tables().single[b]; }
-char16_t decodePair(uint8_t lead, uint8_t trail) { return tables().pair[lead * 256 + trail]; }
+char16_t decodePair(uint8_t lead, uint8_t trail) { return pairCode(tables(), lead, trail); }
 
 int encodeChar(char16_t c, uint8_t out[2]) {
   if (c < 0x80) {
     out[0] = static_cast<uint8_t>(c);
     return 1;
   }
-  const auto& rev = tables().reverse;
+  const auto& rev = reverseMap(tables());
   auto it = rev.find(c);
   if (it == rev.end()) return 0;
   if (it->second < 256) {

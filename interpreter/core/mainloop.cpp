@@ -8,6 +8,8 @@ namespace quorel {
 
 namespace {
 
+constexpr TextView kAssignmentWord = u"演算";
+
 const Piece& EmptyPiece() {
   static const Piece empty;
   return empty;
@@ -57,7 +59,7 @@ void RunScript(Interp& in) {
         DispatchCommand(in, st);
         break;
       case Statement::kAssign:
-        in.currentCommand = u"演算";
+        in.currentCommand = kAssignmentWord;
         ExecuteAssignment(in.vars, *st.assignment, false);
         break;
       case Statement::kNothing:

@@ -48,17 +48,36 @@ bool Test(Comparison::Op op, int order) {
   return false;
 }
 
-bool Equal(const ScriptValue& a, const ScriptValue& b) {
-  if (a.isString != b.isString) return false;
-  if (!a.isString) return a.number == b.number;
-  return a.text.size() == b.text.size() &&
-         std::memcmp(a.text.data(), b.text.data(), a.text.size() * sizeof(char16_t)) == 0;
+// An operand's value, read here when it is a constant or a variable already found.
+inline const ScriptValue& QuickValue(const VariableTable& vars, const Operand& o) {
+  if (o.kind == Operand::kConstant) return o.constant;
+  if (o.kind == Operand::kVariable && o.slot != 0) return vars.Slot(o.slot);
+  return OperandValue(vars, o);
 }
 
-bool Decide(const Comparison& c, const ScriptValue& left, const ScriptValue& right) {
-  if (c.op == Comparison::kUnknown) RaiseScriptError(u"[" + c.sign + u"] 判断記号が不適切です。");
+inline bool SameText(const Text& a, const Text& b) {
+  size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 16) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+inline bool Equal(const ScriptValue& a, const ScriptValue& b) {
+  if (a.isString != b.isString) return false;
+  if (!a.isString) return a.number == b.number;
+  return SameText(a.text, b.text);
+}
+
+[[noreturn, gnu::noinline]] void UnknownSign(const Comparison& c) {
+  RaiseScriptError(u"[" + c.sign + u"] 判断記号が不適切です。");
+}
+
+[[gnu::always_inline]] inline bool Decide(const Comparison& c, const ScriptValue& left, const ScriptValue& right) {
   if (c.op == Comparison::kEqual) return Equal(left, right);
   if (c.op == Comparison::kDiffer) return !Equal(left, right);
+  if (c.op == Comparison::kUnknown) UnknownSign(c);
   return Test(c.op, CompareValues(left, right));
 }
 
@@ -110,18 +129,29 @@ int CompareValues(const ScriptValue& a, const ScriptValue& b) {
   return Order(a.number, b.number);
 }
 
+namespace {
+
+[[noreturn, gnu::noinline]] void IncompleteCondition() { RaiseScriptError(u"条件文が不適当です。"); }
+
+// A side that is not one operand: worked out into a value of its own.
+[[gnu::noinline]] bool HoldsGeneral(const VariableTable& vars, const Comparison& c) {
+  ScriptValue leftScratch, rightScratch;
+  const ScriptValue& left = SideValue(vars, c.left, leftScratch);
+  return Decide(c, left, SideValue(vars, c.right, rightScratch));
+}
+
+}  // namespace
+
 bool Holds(const VariableTable& vars, const Comparison& c) {
-  if (c.incomplete) RaiseScriptError(u"条件文が不適当です。");
+  if (c.incomplete) IncompleteCondition();
   double l, r;
   if (c.numeric && EvaluateNumber(vars, *c.left.expr, l) && EvaluateNumber(vars, *c.right.expr, r))
     return Test(c.op, Order(l, r));
   if (c.leftOperand && c.rightOperand) {
-    const ScriptValue& left = OperandValue(vars, *c.leftOperand);
-    return Decide(c, left, OperandValue(vars, *c.rightOperand));
+    const ScriptValue& left = QuickValue(vars, *c.leftOperand);
+    return Decide(c, left, QuickValue(vars, *c.rightOperand));
   }
-  ScriptValue leftScratch, rightScratch;
-  const ScriptValue& left = SideValue(vars, c.left, leftScratch);
-  return Decide(c, left, SideValue(vars, c.right, rightScratch));
+  return HoldsGeneral(vars, c);
 }
 
 bool Holds(const VariableTable& vars, const Condition& c) {

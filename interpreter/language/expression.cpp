@@ -70,6 +70,23 @@ double Power(double base, double exponent) {
   return p;
 }
 
+namespace {
+
+// An element whose index is one variable already found holding a whole number in
+// range, read without evaluating the index; null when the general path must read it.
+const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o) {
+  if (o.slot == 0 || o.index->terms.size() != 1) return nullptr;
+  const Operand& index = o.index->terms[0].operand;
+  if (index.kind != Operand::kVariable || index.slot == 0) return nullptr;
+  const ScriptValue& i = vars.Slot(index.slot);
+  double d = i.number;
+  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<int32_t>(d)) return nullptr;
+  int32_t slot = vars.ElementSlot(o.slot, static_cast<int32_t>(d));
+  return slot == 0 ? nullptr : &vars.Slot(slot);
+}
+
+}  // namespace
+
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   switch (o.kind) {
     case Operand::kConstant:
@@ -88,6 +105,7 @@ const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
       return vars.Slot(o.slot);
     }
     case Operand::kElement: {
+      if (const ScriptValue* v = ElementByVariable(vars, o)) return *v;
       double number;
       int32_t index = EvaluateNumber(vars, *o.index, number) ? RoundToInt32(number)
                                                              : ValueToInt32Direct(Evaluate(vars, *o.index));

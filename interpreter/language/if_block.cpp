@@ -29,7 +29,7 @@ IfForm CompileIf(const Text& raw) {
 bool EndsWithBrace(const Text& piece) { return !piece.empty() && piece.back() == u'}'; }
 
 // Takes pieces up to the one that closes the block or holds "}else{".
-void SkipFalseBlock(Interp& in) {
+[[gnu::noinline]] void SkipFalseBlock(Interp& in) {
   int depth = 0;
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
@@ -46,10 +46,12 @@ void SkipFalseBlock(Interp& in) {
 
 void PrepareIf(const Statement& st) { st.extra = std::make_shared<const IfForm>(CompileIf(st.argText)); }
 
-void CmdIf(Interp& in, Arg arg, int) {
-  std::shared_ptr<const void> keep;
-  const IfForm& form = CachedForm<IfForm>(in, arg, keep, CompileIf);
-  if (!form.hasBrace) RaiseScriptError(u"/if文中で条件成立時の飛び先がありません。");
+namespace {
+
+[[noreturn, gnu::noinline]] void NoTarget() { RaiseScriptError(u"/if文中で条件成立時の飛び先がありません。"); }
+
+void RunIf(Interp& in, const IfForm& form) {
+  if (!form.hasBrace) NoTarget();
   if (Holds(in.vars, form.condition)) return;
   if (form.skipTo > 0) {
     in.sourceLine += form.skipLines;
@@ -60,6 +62,20 @@ void CmdIf(Interp& in, Arg arg, int) {
   SkipFalseBlock(in);
   form.skipTo = in.pieceCursor;
   form.skipLines = in.sourceLine - startLine;
+}
+
+// An argument that is not the running statement's own, or a form not made yet.
+[[gnu::noinline]] void RunIfUncached(Interp& in, Arg arg) {
+  std::shared_ptr<const void> keep;
+  RunIf(in, CachedForm<IfForm>(in, arg, keep, CompileIf));
+}
+
+}  // namespace
+
+void CmdIf(Interp& in, Arg arg, int) {
+  const Statement* st = in.currentStatement;
+  if (st && &st->argText == arg.text && st->extra) return RunIf(in, *static_cast<const IfForm*>(st->extra.get()));
+  RunIfUncached(in, arg);
 }
 
 }  // namespace quorel
