@@ -11,11 +11,12 @@ namespace quorel {
 
 namespace {
 
-constexpr size_t kMaxFieldBytes = size_t{64} << 20;
+// The longest string a script can hold, in characters.
+constexpr size_t kMaxFieldChars = size_t{1} << 26;
 constexpr int kFaultOutOfMemory = 7;
 
 int NextByte(std::FILE* f) {
-  int c = std::getc(f);
+  int c = getc_unlocked(f);
   if (c == EOF && std::ferror(f)) ThrowFileFault(errno, false);
   return c;
 }
@@ -23,7 +24,9 @@ int NextByte(std::FILE* f) {
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(int c) { return c == '\r' || c == '\n' || c == EOF; }
 bool EndsField(int c) { return c == ',' || IsLineEnd(c); }
-bool EndsQuoted(int c) { return c == '"' || IsLineEnd(c); }
+bool EndsQuoted(int c) { return c == '"' || c == EOF; }
+bool IsTrueLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 // A CR followed by LF is one line end.
 void FinishSeparator(std::FILE* f, int c) {
@@ -32,13 +35,23 @@ void FinishSeparator(std::FILE* f, int c) {
   if (next != '\n' && next != EOF) std::ungetc(next, f);
 }
 
-// Appends bytes to `out` up to the first one `stops` accepts, and returns that one.
-int CollectUntil(std::FILE* f, std::string& out, bool (*stops)(int)) {
-  for (int c = NextByte(f);; c = NextByte(f)) {
-    if (stops(c)) return c;
-    if (out.size() >= kMaxFieldBytes) ThrowFault(kFaultOutOfMemory);
-    out.push_back(static_cast<char>(c));
+// Appends `c` and the bytes after it to `out` up to the first one `stops`
+// accepts, and returns that one. The cap counts characters as DecodeDataBytes
+// makes them: a lead byte and its trail byte are one.
+int CollectUntil(std::FILE* f, int c, std::string& out, bool (*stops)(int)) {
+  size_t chars = 0;
+  bool trailMayFollow = false;
+  for (; !stops(c); c = NextByte(f)) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (trailMayFollow && IsTrailByte(b)) {
+      trailMayFollow = false;
+    } else {
+      if (++chars > kMaxFieldChars) ThrowFault(kFaultOutOfMemory);
+      trailMayFollow = IsTrueLeadByte(b);
+    }
+    out.push_back(static_cast<char>(b));
   }
+  return c;
 }
 
 int SkipUntil(std::FILE* f, bool (*stops)(int)) {
@@ -80,9 +93,6 @@ DataField UnquotedField(const std::string& bytes) {
   return {DataField::kString, 0, DecodeDataBytes(bytes)};
 }
 
-bool IsTrueLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 }  // namespace
 
 bool AtEndOfData(std::FILE* f) {
@@ -97,15 +107,12 @@ DataField ReadDataField(std::FILE* f) {
   while (IsBlank(c)) c = NextByte(f);
   std::string bytes;
   if (c == '"') {
-    c = CollectUntil(f, bytes, EndsQuoted);
+    c = CollectUntil(f, NextByte(f), bytes, EndsQuoted);
     if (c == '"') c = SkipUntil(f, EndsField);
     FinishSeparator(f, c);
     return {DataField::kString, 0, DecodeDataBytes(bytes)};
   }
-  if (!EndsField(c)) {
-    bytes.push_back(static_cast<char>(c));
-    c = CollectUntil(f, bytes, EndsField);
-  }
+  c = CollectUntil(f, c, bytes, EndsField);
   FinishSeparator(f, c);
   return UnquotedField(bytes);
 }
