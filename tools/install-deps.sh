@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-mixer-dev libfluidsynth-dev fluid-soundfont-gm
   xvfb xdotool x11-apps imagemagick xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -10,9 +10,6 @@ start_xvfb 95
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 printf '/msg "hi"\r\n' >"$work/game.qrs"
-# In a sanitizer build: the desktop's message bus library keeps a buffer to the end.
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
 cd "$work"
 
 # Starts the encoder without a path. Right after Xvfb starts, Qt's first connection can
