@@ -2,7 +2,8 @@
 // the fuzzers run as whoever started them, so while a script runs every C
 // library entry that creates, writes, renames or removes a file is checked
 // here first: a path outside the scratch folder fails with EACCES, as for a
-// file the user may not write. Reading is left alone.
+// file the user may not write. Reading is left alone, and so are libFuzzer's
+// files of failing inputs, which it writes when a run times out.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,13 +50,26 @@ std::string Normal(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+bool Inside(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+// A file libFuzzer writes for a failing input: its prefix, a kind and a hash.
+bool IsArtifact(const std::string& path) {
+  const std::string& prefix = quorel::fuzz::ArtifactPrefix();
+  if (path.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string name = path.substr(prefix.size());
+  if (name.find('/') != std::string::npos) return false;
+  for (const char* kind : {"crash-", "timeout-", "oom-", "leak-", "slow-unit-", "mismatch-"})
+    if (name.rfind(kind, 0) == 0) return true;
+  return false;
+}
+
 bool Allowed(const char* path, int dirfd = AT_FDCWD) {
   if (!gConfined || !path) return true;
   std::string full = path[0] == '/' ? path : FolderOf(dirfd) + "/" + path;
-  const std::string& scratch = quorel::fuzz::Scratch();
-  std::string normal = Normal(full);
-  return normal.size() > scratch.size() && normal.compare(0, scratch.size(), scratch) == 0 &&
-         normal[scratch.size()] == '/';
+  return Inside(Normal(full), quorel::fuzz::Scratch()) || IsArtifact(full);
 }
 
 bool Writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0; }

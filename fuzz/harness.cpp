@@ -1,6 +1,8 @@
 #include "harness.h"
 
 #include <dirent.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <sanitizer/allocator_interface.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "core/commands.h"
 #include "core/startup.h"
@@ -38,6 +41,56 @@ void CountAllocation(const volatile void*, size_t size) {
 }
 
 void CountFree(const volatile void*) {}
+
+// Past the time budget the running script's next statement ends it.
+timer_t gTimer;
+void TimeIsUp(int) {
+  if (gRunning) gRunning->statementBudget = 1;
+}
+
+void ArmTimer(int ms) {
+  itimerspec spec{};
+  spec.it_value.tv_sec = ms / 1000;
+  spec.it_value.tv_nsec = (ms % 1000) * 1000000L;
+  timer_settime(gTimer, 0, &spec, nullptr);
+}
+
+void MakeTimer() {
+  int signal = SIGRTMIN + 3;
+  struct sigaction action{};
+  action.sa_handler = TimeIsUp;
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = signal;
+  if (timer_create(CLOCK_MONOTONIC, &event, &gTimer) != 0) std::abort();
+}
+
+// libFuzzer writes the input that failed under its artifact prefix, also while a
+// script runs in the scratch folder: the prefix is made absolute, and the
+// confinement lets files whose path begins with it be written.
+std::string gArtifactPrefix;
+
+void FixArtifactPrefix(int* argc, char*** argv) {
+  static std::vector<std::string> added;
+  std::string prefix;
+  for (int i = 1; i < *argc; ++i) {
+    std::string a = (*argv)[i];
+    if (a.rfind("-artifact_prefix=", 0) == 0) prefix = a.substr(17);
+    if (a.rfind("-exact_artifact_path=", 0) == 0) prefix = a.substr(21);
+  }
+  if (prefix.empty() || prefix[0] != '/') {
+    prefix = gHome + "/" + prefix;
+    added.push_back("-artifact_prefix=" + prefix);
+    static std::vector<char*> args(*argv, *argv + *argc);
+    args.push_back(added.back().data());
+    args.push_back(nullptr);
+    *argv = args.data();
+    *argc = static_cast<int>(args.size()) - 1;
+  }
+  gArtifactPrefix = prefix;
+}
 
 const char kData[] = "12,abc\r\n\"q,\r\nr\"\r\n-1.5E3\r\n\r\n";
 const char kLinked[] = "$sub=$sub+1\r\n/retlnk\r\n";
@@ -104,11 +157,14 @@ void SetUp(int* argc, char*** argv) {
   if (!mkdtemp(pattern.data())) std::abort();
   gScratch = std::filesystem::canonical(pattern).string();
   std::atexit(RemoveScratch);
+  FixArtifactPrefix(argc, argv);
+  MakeTimer();
   gPicture = SmallBitmap();
   __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountFree);
 }
 
 const std::string& Scratch() { return gScratch; }
+const std::string& ArtifactPrefix() { return gArtifactPrefix; }
 
 void ClearScratch() {
   DIR* dir = opendir(gScratch.c_str());
@@ -156,7 +212,9 @@ int RunScriptFile(const std::string& name) {
     ChangeFolder(gScratch);
     gAllocated = 0;
     gRunning = &in;
+    ArmTimer(kTimeBudgetMs);
     status = RunMain(in, cp932::fromUtf8(gScratch + "/" + name));
+    ArmTimer(0);
     gRunning = nullptr;
     StopMusic(in);
     ChangeFolder(gHome);

@@ -11,12 +11,14 @@
 
 namespace quorel::fuzz {
 
-// The most statements one run may take before it is ended as by /exit, and the
-// most bytes it may allocate in all before its next statement ends it: the
-// longest strings and the largest pages are left to the script fixtures, so
-// that every run stays well below the fuzzers' time limit.
+// The most statements one run may take before it is ended as by /exit; the most
+// bytes it may allocate in all, and the longest it may run, before its next
+// statement ends it. The longest strings and the largest pages are left to the
+// script fixtures, and only a single statement that runs for seconds meets the
+// fuzzers' time limit.
 constexpr int64_t kStatementBudget = 20000;
 constexpr size_t kAllocationBudget = size_t{128} << 20;
+constexpr int kTimeBudgetMs = 1500;
 
 // A host whose clock moves only when the script waits or reads it, whose boxes
 // and dialogs answer at once (taking turns between their answers) and whose
@@ -43,6 +45,8 @@ void SetUp(int* argc, char*** argv);
 
 // The scratch folder, an absolute path without a trailing "/".
 const std::string& Scratch();
+// libFuzzer's prefix for the files of failing inputs, absolute.
+const std::string& ArtifactPrefix();
 // Removes every file in the scratch folder.
 void ClearScratch();
 // Writes a file into the scratch folder.
