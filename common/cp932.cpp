@@ -4,7 +4,6 @@
 
 #include <array>
 #include <mutex>
-#include <unordered_map>
 
 namespace cp932 {
 namespace {
@@ -14,8 +13,10 @@ constexpr char16_t kReplacement = 0xFFFD;
 struct Tables {
   std::array<char16_t, 256> single{};
   std::array<char16_t, 65536> pair{};
-  std::unordered_map<char16_t, uint16_t> reverse;  // character -> code (<256: one byte)
+  std::array<uint16_t, 65536> reverse{};  // character -> code (<256: one byte), kNoCode if none
 };
+
+constexpr uint16_t kNoCode = 0xFFFF;
 
 char16_t convertWithIconv(iconv_t cd, const char* in, size_t len) {
   char16_t out[4] = {};
@@ -55,10 +56,14 @@ Tables buildTables() {
     iconv_close(cd);
   }
   // Reverse map: the first code that gives a character wins (one-byte codes first).
+  t.reverse.fill(kNoCode);
+  auto add = [&t](char16_t c, int code) {
+    if (t.reverse[c] == kNoCode) t.reverse[c] = static_cast<uint16_t>(code);
+  };
   for (int b = 0; b < 256; ++b)
-    if (t.single[b] != kReplacement) t.reverse.emplace(t.single[b], static_cast<uint16_t>(b));
+    if (t.single[b] != kReplacement) add(t.single[b], b);
   for (int code = 0x8000; code < 65536; ++code)
-    if (t.pair[code] != kReplacement) t.reverse.emplace(t.pair[code], static_cast<uint16_t>(code));
+    if (t.pair[code] != kReplacement) add(t.pair[code], code);
   return t;
 }
 
@@ -77,15 +82,14 @@ int encodeChar(char16_t c, uint8_t out[2]) {
     out[0] = static_cast<uint8_t>(c);
     return 1;
   }
-  const auto& rev = tables().reverse;
-  auto it = rev.find(c);
-  if (it == rev.end()) return 0;
-  if (it->second < 256) {
-    out[0] = static_cast<uint8_t>(it->second);
+  uint16_t code = tables().reverse[c];
+  if (code == kNoCode) return 0;
+  if (code < 256) {
+    out[0] = static_cast<uint8_t>(code);
     return 1;
   }
-  out[0] = static_cast<uint8_t>(it->second >> 8);
-  out[1] = static_cast<uint8_t>(it->second & 0xFF);
+  out[0] = static_cast<uint8_t>(code >> 8);
+  out[1] = static_cast<uint8_t>(code & 0xFF);
   return 2;
 }
 

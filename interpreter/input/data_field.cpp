@@ -39,6 +39,8 @@ void FinishSeparator(std::FILE* f, int c) {
 // accepts, and returns that one. The cap counts characters as DecodeDataBytes
 // makes them: a lead byte and its trail byte are one.
 int CollectUntil(std::FILE* f, int c, std::string& out, bool (*stops)(int)) {
+  char chunk[1 << 16];
+  size_t used = 0;
   size_t chars = 0;
   bool trailMayFollow = false;
   for (; !stops(c); c = NextByte(f)) {
@@ -49,8 +51,13 @@ int CollectUntil(std::FILE* f, int c, std::string& out, bool (*stops)(int)) {
       if (++chars > kMaxFieldChars) ThrowFault(kFaultOutOfMemory);
       trailMayFollow = IsTrueLeadByte(b);
     }
-    out.push_back(static_cast<char>(b));
+    chunk[used++] = static_cast<char>(b);
+    if (used == sizeof chunk) {
+      out.append(chunk, used);
+      used = 0;
+    }
   }
+  out.append(chunk, used);
   return c;
 }
 
@@ -118,18 +125,22 @@ DataField ReadDataField(std::FILE* f) {
 }
 
 Text DecodeDataBytes(std::string_view bytes) {
-  Text out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    uint8_t b = static_cast<uint8_t>(bytes[i]);
-    if (!IsTrueLeadByte(b)) {
-      out.push_back(cp932::decodeSingle(b));
-    } else if (i + 1 < bytes.size() && IsTrailByte(static_cast<uint8_t>(bytes[i + 1]))) {
-      out.push_back(cp932::decodePair(b, static_cast<uint8_t>(bytes[++i])));
+  Text out(bytes.size(), u'\0');
+  char16_t* next = out.data();
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint8_t* end = b + bytes.size();
+  for (; b < end; ++b) {
+    if (!IsTrueLeadByte(*b)) {
+      *next++ = cp932::decodeSingle(*b);
+    } else if (b + 1 < end && IsTrailByte(b[1])) {
+      *next++ = cp932::decodePair(b[0], b[1]);
+      ++b;
     } else {
-      out.push_back(u'\uFFFD');
+      *next++ = u'\uFFFD';
     }
   }
+  out.resize(static_cast<size_t>(next - out.data()));
+  out.shrink_to_fit();
   return out;
 }
 
