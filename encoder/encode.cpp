@@ -8,6 +8,8 @@
 #include <random>
 
 #include "scriptformat.h"
+#include "utf8.h"
+#include "utf8_source.h"
 
 namespace encoder {
 
@@ -55,6 +57,8 @@ std::optional<std::string> EncodeScript(const std::string& source, const std::st
                                         uint8_t key) {
   std::string plain;
   if (auto failure = ReadAll(source, plain)) return failure;
+  if (utf8::startsWithMark(plain))
+    if (auto failure = Utf8ToCodePage932(source, plain)) return failure;
   return WriteAll(output, scriptformat::encipher(plain, key));
 }
 

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache libgtest-dev
   qt6-base-dev libqt6opengl6-dev libx11-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libsdl2-mixer-dev libfluidsynth-dev fluid-soundfont-gm
+  libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libasound2-dev fluid-soundfont-gm
   xvfb xdotool x11-apps imagemagick xauth
   clang libclang-rt-14-dev
 )

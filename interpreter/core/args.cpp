@@ -29,6 +29,7 @@ void StoreResult(Interp& in, const Text& raw, ScriptValue value) {
 void StoreReserved(Interp& in, int32_t slot, ScriptValue value) {
   if (!value.isString) value.number = NumberAsText(value.number);
   in.vars.Slot(slot) = std::move(value);
+  if (in.vars.Watcher()) in.vars.Watcher()->Stored(in.vars.Entry(slot).name, in.vars.Slot(slot));
 }
 
 void YieldToEvents(Interp& in) {

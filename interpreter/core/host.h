@@ -22,6 +22,9 @@ class Host {
   // Shows a modal box and returns the button pressed. Error boxes are not
   // answerable: a headless run takes no answer for them.
   virtual int MessageBox(int style, const Text& title, const Text& text, bool answerable) = 0;
+  // Writes one line to standard error (an error in the form editors jump to).
+  // A host without a terminal has nowhere to put it.
+  virtual void WriteErrorLine(const Text& /*line*/) {}
   // Shows the input box; nothing when it was cancelled.
   virtual std::optional<Text> InputBox(const Text& prompt, const Text& initial) = 0;
   // Shows the open or save dialog; the empty text when it was cancelled.

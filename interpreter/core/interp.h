@@ -67,6 +67,7 @@ struct CommandEntry {
 class Pages;     // the eight drawing pages (graphics)
 class DataFile;  // the one external data file (input)
 class Sound;     // the music device and sound effects (sound)
+class Trace;     // the --trace log (core/trace.h)
 
 struct Statement {
   enum Kind : uint8_t { kEnd, kElse, kCommand, kAssign, kNothing };
@@ -91,9 +92,12 @@ struct Interp {
   Pages* pages = nullptr;
   std::span<const CommandEntry> commands;
   bool headless = false;
+  Trace* trace = nullptr;  // set only when tracing
 
   Text appFolder;
   Text scriptPath;
+  Text scriptArgument;      // the start script as named on the command line,
+  Text scriptArgumentPath;  // and as the full path it became
   Text scriptFolder;
   int enciphered = 0;
   uint8_t keyByte = 0;

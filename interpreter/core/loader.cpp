@@ -5,6 +5,7 @@
 #include "core/run.h"
 #include "cp932.h"
 #include "scriptformat.h"
+#include "utf8.h"
 
 namespace quorel {
 
@@ -39,6 +40,21 @@ class ScriptFile {
     return buffer_[pos_++];
   }
 
+  // The next byte without taking it, or -1 at the end of the file.
+  int Peek() {
+    int b = Next();
+    if (b >= 0) --pos_;
+    return b;
+  }
+
+  // At the start of the file: skips a UTF-8 byte-order mark; true when there was one.
+  bool SkipByteOrderMark() {
+    if (Peek() < 0) return false;
+    if (!utf8::startsWithMark({reinterpret_cast<const char*>(buffer_) + pos_, size_ - pos_})) return false;
+    pos_ += utf8::kByteOrderMark.size();
+    return true;
+  }
+
  private:
   std::FILE* file_ = nullptr;
   unsigned char buffer_[65536];
@@ -48,7 +64,8 @@ class ScriptFile {
 
 class PieceReader {
  public:
-  PieceReader(ScriptFile& file, uint8_t key, int32_t& line) : file_(file), key_(key), line_(line) {}
+  PieceReader(ScriptFile& file, uint8_t key, bool utf8, int32_t& line)
+      : file_(file), key_(key), utf8_(utf8), line_(line) {}
 
   // Reads one piece; returns false after the end piece has been returned.
   void Read(Text& text, bool& lineEnd, bool& isEnd) {
@@ -63,7 +80,9 @@ class PieceReader {
     bool quoted = false;
     for (;;) {
       uint8_t b = Decoded();
-      if (cp932::isLeadByte(b)) {
+      if (utf8_ && b >= 0x80) {
+        AppendUtf8(b, text);
+      } else if (cp932::isLeadByte(b)) {
         text.push_back(cp932::decodePair(b, Decoded()));
       } else if (b == 13) {
         file_.Next();  // the LF of CR LF, dropped as it is
@@ -96,8 +115,25 @@ class PieceReader {
     return b < 0 ? 0 : static_cast<uint8_t>(b ^ key_);
   }
 
+  // A UTF-8 sequence: its continuation bytes are taken only while they fit, and
+  // every byte that makes no character becomes U+FFFD.
+  void AppendUtf8(uint8_t lead, Text& text) {
+    std::string bytes(1, static_cast<char>(lead));
+    for (int i = 1; i < utf8::sequenceLength(lead); ++i) {
+      int next = file_.Peek();
+      if (next < 0x80 || next > 0xBF) break;
+      bytes.push_back(static_cast<char>(file_.Next()));
+    }
+    for (size_t pos = 0; pos < bytes.size();) {
+      char32_t c;
+      pos += utf8::decodeAt(bytes, pos, c);
+      utf8::appendUtf16(text, c);
+    }
+  }
+
   ScriptFile& file_;
   uint8_t key_;
+  bool utf8_;
   int32_t& line_;
   bool ended_ = false;
 };
@@ -144,8 +180,9 @@ void LoadScript(Interp& in) {
 
   in.keyByte = 0;
   if (in.enciphered == 1) ReadHeader(in, file);
+  bool utf8 = in.enciphered != 1 && file.SkipByteOrderMark();
 
-  PieceReader reader(file, in.keyByte, in.sourceLine);
+  PieceReader reader(file, in.keyByte, utf8, in.sourceLine);
   for (;;) {
     Piece piece;
     bool isEnd;

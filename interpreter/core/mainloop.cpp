@@ -1,5 +1,6 @@
 // The statement stream, the main loop and the command dispatcher.
 #include "core/run.h"
+#include "core/trace.h"
 #include "language/flow.h"
 
 namespace quorel {
@@ -77,6 +78,7 @@ void RunScript(Interp& in) {
     if (in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0};
     const Statement& st = StatementOf(in, NextPiece(in));
     in.currentStatement = &st;
+    if (in.trace) TraceStatement(in, st);
     switch (st.kind) {
       case Statement::kEnd:
         return;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "core/diagnostics.h"
 #include "core/run.h"
 #include "cp932.h"
 #include "graphics/screen_reset.h"
@@ -81,16 +82,20 @@ int RunMain(Interp& in, const Text& scriptArg) {
       in.scriptPath = AskForScript(in);
     }
   } catch (const ScriptErrorRaised& e) {
+    in.host->WriteErrorLine(ScriptErrorLine(in, e.message));
     return EndWithBox(in, kIconExclamation, u"エラー", ScriptErrorText(in, e.message));
   } catch (const RuntimeFault& f) {
+    in.host->WriteErrorLine(FaultLine(in, f));
     return EndWithBox(in, kIconExclamation, RuntimeErrorTitle(f), RuntimeErrorText(in, f));
   } catch (const FatalBox& box) {
+    in.host->WriteErrorLine(ScriptErrorLine(in, box.text));
     return EndWithBox(in, box.style, box.title, box.text);
   } catch (const ProgramExit& e) {
     CloseDataFile(in);
     return e.status;
   } catch (const std::bad_alloc&) {
     RuntimeFault f{kFaultOutOfMemory, FaultDescription(kFaultOutOfMemory)};
+    in.host->WriteErrorLine(FaultLine(in, f));
     return EndWithBox(in, kIconExclamation, RuntimeErrorTitle(f), RuntimeErrorText(in, f));
   }
 }

@@ -63,6 +63,7 @@ void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, Script
     throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
   }
   vars.Slot(slot) = std::move(value);
+  if (vars.Watcher()) vars.Watcher()->Stored(Shown(t, r), vars.Slot(slot));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Jumps to labels and subroutines: /go, /gosub, /ret.
 #include "core/commands.h"
 #include "core/run.h"
+#include "language/flow.h"
 #include "language/statement_cache.h"
 
 namespace quorel {
@@ -21,6 +22,8 @@ void PrefixStar(Text& text) {
   if (text.empty() || text[0] != u'*') text.insert(text.begin(), u'*');
 }
 
+}  // namespace
+
 Text GoLabelName(TextView raw) {
   Text name = StripSpaces(raw);
   DropClosingBrace(name);
@@ -35,6 +38,8 @@ Text GosubLabelName(TextView raw) {
   PrefixStar(name);
   return GoLabelName(name);
 }
+
+namespace {
 
 JumpForm Resolve(const Interp& in, Text name) {
   auto found = in.labelIndex.find(name);

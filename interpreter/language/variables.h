@@ -22,6 +22,13 @@ struct NameEntry {
   int32_t count;      // elements of an array, 0 for a plain variable
 };
 
+// Told of every value stored by an assignment or a command (the trace).
+class StoreWatcher {
+ public:
+  virtual ~StoreWatcher() = default;
+  virtual void Stored(const Text& variable, const ScriptValue& value) = 0;
+};
+
 class VariableTable {
  public:
   VariableTable();
@@ -51,12 +58,16 @@ class VariableTable {
   void SetSlotCount(int32_t n) { slotCount_ = n; }
   const NameEntry& Entry(int32_t index) const { return names_[index - 1]; }
 
+  StoreWatcher* Watcher() const { return watcher_; }
+  void Watch(StoreWatcher* watcher) { watcher_ = watcher; }
+
  private:
   std::vector<ScriptValue> values_;  // index 0 unused
   std::vector<NameEntry> names_;
   std::unordered_map<Text, int32_t> plainIndex_;  // name -> entry position (first declared)
   std::unordered_map<Text, int32_t> arrayIndex_;  // "$x[" -> entry position
   int32_t slotCount_ = 0;
+  StoreWatcher* watcher_ = nullptr;
 };
 
 }  // namespace quorel

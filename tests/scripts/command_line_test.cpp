@@ -74,10 +74,29 @@ TEST_F(CommandLine, UsageErrorsEndWithStatusTwo) {
   }
 }
 
+TEST_F(CommandLine, ZoomOutsideOneToEightIsAUsageErrorNamingTheOption) {
+  for (const char* zoom : {"0", "9", "x", "2.5", "-1", "03", ""}) {
+    auto r = Run({"--headless", "--zoom", zoom, "hi.qrs"});
+    EXPECT_EQ(r.exitCode, 2) << zoom << "\n" << r.err;
+    EXPECT_NE(r.err.find("--zoom"), std::string::npos) << zoom << "\n" << r.err;
+  }
+  auto missing = Run({"--headless", "hi.qrs", "--zoom"});
+  EXPECT_EQ(missing.exitCode, 2) << missing.err;
+  EXPECT_NE(missing.err.find("--zoom"), std::string::npos) << missing.err;
+  for (const char* zoom : {"1", "8"}) {
+    auto r = Run({"--headless", "--zoom", zoom, "--fullscreen", "--transcript", "t", "hi.qrs"});
+    EXPECT_EQ(r.exitCode, 0) << zoom << "\n" << r.err;
+    EXPECT_EQ(Transcript().back(), "text\t0\t0\t0\thi") << zoom;
+  }
+}
+
 TEST_F(CommandLine, HelpAndVersion) {
   auto help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--transcript FILE"), std::string::npos) << help.out;
+  for (const char* part : {"--zoom N", "three quarters", "Ctrl+plus", "--fullscreen", "Alt+Enter", "F11",
+                           "Gamepads"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
   auto version = Run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_NE(version.out.find("0.98.2"), std::string::npos) << version.out;

@@ -78,6 +78,10 @@ Expectation ParseExpect(const fs::path& expect) {
       sawExit = true;
     } else if (line == "encipher") {
       e.encipher = true;
+    } else if (line == "utf8") {
+      e.utf8 = true;
+    } else if (line.rfind("stderr ", 0) == 0) {
+      e.errorLines.push_back(line.substr(7));
     } else if (line.rfind("file ", 0) == 0 || line.rfind("nofile ", 0) == 0) {
       e.files.push_back(ParseFileCheck(expect, line));
     } else {

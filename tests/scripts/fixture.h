@@ -17,6 +17,8 @@ struct FileCheck {
 struct Expectation {
   int exitCode = -1;
   bool encipher = false;
+  bool utf8 = false;                     // the script is written as UTF-8 with a byte-order mark
+  std::vector<std::string> errorLines;   // lines standard error must hold
   std::vector<FileCheck> files;
   std::vector<std::string> transcript;
 };

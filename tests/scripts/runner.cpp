@@ -1,6 +1,7 @@
 // Runs every script fixture through the real binary and compares what it did.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "fixture.h"
@@ -18,6 +19,11 @@ bool WriteScript(const fs::path& from, const fs::path& to) {
   if (!bytes) return false;
   harness::WriteFile(to, *bytes);
   return true;
+}
+
+// The fixture's text as a UTF-8 script: the byte-order mark, then CR LF line ends.
+void WriteUtf8Script(const fs::path& from, const fs::path& to) {
+  harness::WriteFile(to, "\xEF\xBB\xBF" + harness::ReplaceAll(harness::ReadFile(from), "\n", "\r\n"));
 }
 
 // Copies NAME.files/ into the run folder, converting the .qrs files in it.
@@ -71,7 +77,11 @@ TEST_P(ScriptFixture, RunsAsExpected) {
   fs::create_directory(dir);
   CopySupplied(f.Sibling(".files"), dir);
   fs::path script = dir / f.script.filename();
-  ASSERT_TRUE(WriteScript(f.script, script)) << f.script << ": not LF-ended code page 932 text";
+  if (e.utf8) {
+    WriteUtf8Script(f.script, script);
+  } else {
+    ASSERT_TRUE(WriteScript(f.script, script)) << f.script << ": not LF-ended code page 932 text";
+  }
   if (e.encipher) script = Encipher(script, dir);
 
   fs::path transcript = temp.Path() / "transcript";
@@ -90,6 +100,10 @@ TEST_P(ScriptFixture, RunsAsExpected) {
   EXPECT_TRUE(actual == e.transcript) << "transcript (- expected, + actual):\n"
                                       << harness::Diff(e.transcript, actual);
   CheckFiles(e, dir);
+  auto errorLines = harness::SplitLines(harness::ReplaceAll(r.err, dir.string(), "{DIR}"));
+  for (const std::string& line : e.errorLines)
+    EXPECT_NE(std::find(errorLines.begin(), errorLines.end(), line), errorLines.end())
+        << "standard error lacks the line: " << line;
   if (HasFailure()) {
     temp.Keep();
     std::cout << "run folder kept: " << dir << "\nstandard error:\n" << r.err;

@@ -260,4 +260,23 @@ TEST_F(SoundRun, SoundEffectsPlayTogetherOverTheMusic) {
   EXPECT_TRUE(together) << "no moment holds both effects and the music";
 }
 
+// Without a sound card the audio library's own complaints stay off standard error: one
+// line says that sound is off, and the script runs on (ALSA_CARD names a card that is
+// not there, so this holds on any machine).
+TEST(SoundOff, OneLineOnStandardErrorWithoutACard) {
+  harness::TempDir temp;
+  harness::WriteFile(temp.Path() / "tune.mid", FourNoteTune());
+  harness::WriteFile(temp.Path() / "s.qrs",
+                     *harness::ToScriptBytes("/music \"tune.mid\",0\n/se \"tune.mid\"\n/msg \"on\"\n"));
+  EnvironmentVariable driver("SDL_AUDIODRIVER", "alsa");
+  EnvironmentVariable card("ALSA_CARD", "99");
+  harness::RunResult run = harness::Run(
+      {QUOREL_BIN, "--headless", "--transcript", "t", (temp.Path() / "s.qrs").string()}, temp.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> lines = harness::SplitLines(run.err);
+  ASSERT_EQ(lines.size(), 1u) << run.err;
+  EXPECT_EQ(lines[0].rfind("quorel: no audio device, sound is off", 0), 0u) << lines[0];
+  EXPECT_EQ(harness::SplitLines(harness::ReadFile(temp.Path() / "t")).back(), "text\t0\t0\t0\ton");
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 # Shared by the window tests (sourced, not run): a work folder, an Xvfb of their own,
 # cleanup on exit, and fail(). Call start_xvfb FIRST_DISPLAY; set quorel_pid when
-# quorel is started so that cleanup ends it.
+# quorel is started so that cleanup ends it. KEEP_WORK=1 keeps the work folder.
 convert=/usr/bin/convert
 # In a sanitizer build the one leak left to the end is the message bus library's buffer.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0"
@@ -13,7 +13,7 @@ cleanup() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  rm -rf "$work"
+  if [ -n "${KEEP_WORK:-}" ]; then echo "work folder kept: $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -24,17 +24,28 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on the first display number from $1 up that no server holds.
+# Starts Xvfb on the first display number from $1 up that no server holds, with a
+# screen of $2 (default 1024x768).
 start_xvfb() {
-  local display=$1
+  local display=$1 size=${2:-1024x768}
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
     display=$((display + 1))
   done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb ":$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
   [ -e "/tmp/.X11-unix/X$display" ] || fail "Xvfb did not start on :$display"
   export DISPLAY=":$display"
+}
+
+# Ends quorel and the Xvfb, for a test that starts another.
+stop_xvfb() {
+  for pid in $quorel_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  quorel_pid=
+  xvfb_pid=
 }
 
 # Waits until a line of the transcript matches the grep pattern $1 while quorel runs.

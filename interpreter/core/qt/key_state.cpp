@@ -85,7 +85,7 @@ bool KeyStates::HeldOnDisplay(int key) {
 
 uint16_t KeyStates::Query(int key) {
   if (key < 1 || key > 255) return 0;
-  bool held = display_ ? HeldOnDisplay(key) : held_[key];
+  bool held = (display_ ? HeldOnDisplay(key) : held_[key]) || padHeld_[key];
   uint16_t word = (held ? 0x8000 : 0) | (pressedSince_[key] ? 1 : 0);
   pressedSince_[key] = false;
   return word;

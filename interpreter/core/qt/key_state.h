@@ -17,6 +17,11 @@ class KeyStates {
   // From the window's events: the X keycode (0 when unknown) and the keysym.
   void KeyEvent(uint32_t keycode, uint32_t keysym, bool down);
   void ButtonEvent(Qt::MouseButton button, bool down);
+  // From the gamepads: the keys they hold now, and a key they pressed.
+  void SetPadHeld(const std::array<bool, 256>& held) { padHeld_ = held; }
+  void PadPressed(int key) {
+    if (key >= 1 && key <= 255) pressedSince_[key] = true;
+  }
   // The window lost the keyboard: it hears no more releases.
   void ReleaseAll() { held_.fill(false); }
 
@@ -38,6 +43,7 @@ class KeyStates {
   int64_t readAt_ = -1;
   std::array<bool, 256> held_{};
   std::array<bool, 256> pressedSince_{};
+  std::array<bool, 256> padHeld_{};
 };
 
 }  // namespace quorel

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -52,10 +53,14 @@ QtHost::QtHost(bool headless, Pages& pages, Answers& answers)
 
 QtHost::~QtHost() = default;
 
-void QtHost::Show() {
-  const QImage& page = pages_.Image(0);
-  window_->setFixedSize(page.width(), page.height());
-  window_->show();
+void QtHost::Show(int zoom, bool fullScreen) {
+  QScreen* screen = window_->screen();
+  if (zoom == 0)
+    zoom = screen ? AutomaticZoom(pages_.Image(0).size(), screen->availableGeometry().size()) : 1;
+  window_->SetZoom(zoom);
+  pads_ = std::make_unique<Gamepads>();
+  if (fullScreen) window_->SetFullScreen(true);
+  else window_->show();
   // The script's first refresh must reach the screen: wait until the window is shown.
   QElapsedTimer waited;
   waited.start();
@@ -83,6 +88,8 @@ int QtHost::HeadlessBox(int style, const Text& title, const Text& text, bool ans
   if (yesNo && *answer == u"yes") return kAnswerYes;
   return first;
 }
+
+void QtHost::WriteErrorLine(const Text& line) { std::cerr << cp932::toUtf8(line) << std::endl; }
 
 int QtHost::MessageBox(int style, const Text& title, const Text& text, bool answerable) {
   if (headless_) return HeadlessBox(style, title, text, answerable);
@@ -155,16 +162,19 @@ uint32_t QtHost::TickCount() {
   return static_cast<uint32_t>(ms);
 }
 
-uint16_t QtHost::KeyState(int key) { return window_->keys.Query(key); }
+uint16_t QtHost::KeyState(int key) {
+  if (pads_) pads_->Poll(window_->keys);
+  return window_->keys.Query(key);
+}
 
 void QtHost::RepaintNow(const QRect& area) {
-  if (window_->isVisible()) window_->repaint(area);
+  if (window_->isVisible()) window_->repaint(window_->WindowAreaOf(area));
 }
 
 void QtHost::ScheduleRepaint(const QRect& area) {
-  if (window_->isVisible()) window_->update(area);
+  if (window_->isVisible()) window_->update(window_->WindowAreaOf(area));
 }
 
-void QtHost::ResizeClient(int width, int height) { window_->setFixedSize(width, height); }
+void QtHost::ResizeClient(int, int) { window_->FitPage(); }
 
 }  // namespace quorel

@@ -8,6 +8,7 @@
 
 #include "answers.h"
 #include "core/host.h"
+#include "gamepads.h"
 #include "graphics/pages.h"
 #include "screen_window.h"
 
@@ -19,7 +20,8 @@ class QtHost : public Host, public PageView {
   ~QtHost() override;
 
   ScreenWindow& Window() { return *window_; }
-  void Show();
+  // Shows the window at a zoom of 1 to 8, or 0 for the automatic choice.
+  void Show(int zoom, bool fullScreen);
   // Starts or stops the music's one-second repeat timer.
   void SetMusicTimer(bool on);
   std::function<void()> onMusicTimer;
@@ -27,6 +29,7 @@ class QtHost : public Host, public PageView {
   // Host
   void SetCaption(const Text& caption) override;
   int MessageBox(int style, const Text& title, const Text& text, bool answerable) override;
+  void WriteErrorLine(const Text& line) override;
   std::optional<Text> InputBox(const Text& prompt, const Text& initial) override;
   Text FileDialog(bool save, const Text& filter, const Text& folder) override;
   void ProcessEvents() override;
@@ -50,6 +53,7 @@ class QtHost : public Host, public PageView {
   QEventLoop* waiting_ = nullptr;
   bool closed_ = false;
   QTimer musicTimer_;
+  std::unique_ptr<Gamepads> pads_;  // with a window only
 };
 
 }  // namespace quorel

@@ -1,11 +1,14 @@
-// The program's one window: it shows page 0, reports closing and mouse moves, and
-// keeps the state of the keys and mouse buttons.
+// The program's one window: it shows page 0 at a whole-number zoom or fullscreen,
+// reports closing and mouse moves in page pixels, and keeps the state of the keys
+// and mouse buttons. Ctrl+plus and Ctrl+minus step the zoom, Alt+Enter and F11
+// switch fullscreen; scripts see those keys like any other.
 #pragma once
 #include <QWidget>
 #include <functional>
 
 #include "graphics/pages.h"
 #include "key_state.h"
+#include "page_placement.h"
 
 namespace quorel {
 
@@ -14,8 +17,17 @@ class ScreenWindow : public QWidget {
   explicit ScreenWindow(Pages& pages);
 
   std::function<void()> onClose;
-  std::function<void(double x, double y)> onMouseMove;
+  std::function<void(double x, double y)> onMouseMove;  // page pixels, over the page only
   KeyStates keys;
+
+  int Zoom() const { return zoom_; }
+  void SetZoom(int zoom);
+  bool FullScreen() const { return fullScreen_; }
+  void SetFullScreen(bool on);
+  // Sizes the window for page 0's present size and shows it again whole.
+  void FitPage();
+  // The window area that shows a page-0 area.
+  QRect WindowAreaOf(const QRect& pageArea) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,7 +40,16 @@ class ScreenWindow : public QWidget {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  PagePlacement Placement() const;
+  QSize PageSize() const { return pages_.Image(0).size(); }
+  // Zoom and fullscreen keys; the script sees them all the same.
+  void HandleWindowKeys(QKeyEvent* event);
+
   Pages& pages_;
+  int zoom_ = 1;
+  bool fullScreen_ = false;
+  QPoint windowedPos_;
+  bool windowedPosKnown_ = false;
 };
 
 }  // namespace quorel

@@ -1,0 +1,58 @@
+#include "utf8.h"
+
+namespace utf8 {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// The range the second byte must lie in: it rules out overlong forms, surrogates
+// and code points above U+10FFFF.
+bool SecondByteFits(uint8_t lead, uint8_t second) {
+  switch (lead) {
+    case 0xE0: return second >= 0xA0 && second <= 0xBF;
+    case 0xED: return second >= 0x80 && second <= 0x9F;
+    case 0xF0: return second >= 0x90 && second <= 0xBF;
+    case 0xF4: return second >= 0x80 && second <= 0x8F;
+    default: return IsContinuation(second);
+  }
+}
+
+}  // namespace
+
+int sequenceLength(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+size_t decodeAt(std::string_view bytes, size_t pos, char32_t& c) {
+  auto lead = static_cast<uint8_t>(bytes[pos]);
+  c = lead < 0x80 ? lead : kReplacement;
+  int length = sequenceLength(lead);
+  if (length == 1 || pos + length > bytes.size()) return 1;
+  if (!SecondByteFits(lead, static_cast<uint8_t>(bytes[pos + 1]))) return 1;
+  char32_t value = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    auto b = static_cast<uint8_t>(bytes[pos + i]);
+    if (!IsContinuation(b)) return 1;
+    value = (value << 6) | (b & 0x3F);
+  }
+  c = value;
+  return static_cast<size_t>(length);
+}
+
+void appendUtf16(std::u16string& text, char32_t c) {
+  if (c < 0x10000) {
+    text.push_back(static_cast<char16_t>(c));
+    return;
+  }
+  c -= 0x10000;
+  text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+  text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+}
+
+}  // namespace utf8

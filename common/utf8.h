@@ -1,0 +1,24 @@
+// UTF-8 script text: the byte-order mark and decoding with U+FFFD for bad bytes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace utf8 {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+inline bool startsWithMark(std::string_view bytes) { return bytes.substr(0, 3) == kByteOrderMark; }
+
+// The number of bytes a sequence starting with `lead` has; 1 for ASCII and for bad leads.
+int sequenceLength(uint8_t lead);
+
+// Decodes the character at bytes[pos]. Returns the bytes it used: a byte that does not
+// begin a complete, shortest-form sequence is used alone and gives U+FFFD.
+size_t decodeAt(std::string_view bytes, size_t pos, char32_t& c);
+
+// Appends a character to UTF-16 text (a surrogate pair above U+FFFF).
+void appendUtf16(std::u16string& text, char32_t c);
+
+}  // namespace utf8

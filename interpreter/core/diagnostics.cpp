@@ -1,0 +1,80 @@
+#include "core/diagnostics.h"
+
+#include "core/arity.h"
+#include "core/run.h"
+
+namespace quorel {
+
+namespace {
+
+// Errors while a file loads belong to no statement of it.
+Text StatementShown(const Interp& in) { return in.loading ? Text() : StatementAsWritten(in); }
+
+// The index of the current statement's piece: at most its arguments behind the cursor; 0 when
+// it is not there (after a jump or a new load).
+int32_t StatementPiece(const Interp& in, int further) {
+  for (int32_t k = in.pieceCursor; k >= 1 && k >= in.pieceCursor - further; --k)
+    if (in.PieceAt(k).stmt.get() == in.currentStatement) return k;
+  return 0;
+}
+
+Text ErrorLine(const Interp& in, const Text& message) {
+  if (in.scriptPath.empty()) return u"quorel: error: " + OnOneLine(message);
+  return DiagnosticLine(ShownScriptPath(in), ShownLine(in), u"error", message, StatementShown(in));
+}
+
+}  // namespace
+
+int FurtherArgumentsOf(const Interp& in, const Statement& st) {
+  return st.kind == Statement::kCommand && st.command >= 0 ? FurtherArguments(in.commands[st.command].word) : 0;
+}
+
+Text StatementAt(const Interp& in, int32_t at) {
+  const Statement& st = StatementOf(in, in.PieceAt(at));
+  Text text = st.trimmed;
+  int further = FurtherArgumentsOf(in, st);
+  for (int k = 1; k <= further; ++k) {
+    const Text& piece = in.PieceAt(at + k).text;
+    if (piece == Text(1, u'\0')) break;  // the end piece
+    text += u"," + piece;
+  }
+  return text;
+}
+
+Text StatementAsWritten(const Interp& in) {
+  const Statement* st = in.currentStatement;
+  if (!st) return Text(in.CurrentStatementText());
+  int32_t at = StatementPiece(in, FurtherArgumentsOf(in, *st));
+  return at == 0 ? st->trimmed : StatementAt(in, at);
+}
+
+Text ShownScriptPath(const Interp& in) {
+  if (!in.scriptArgument.empty() && in.scriptPath == in.scriptArgumentPath) return in.scriptArgument;
+  return in.scriptPath;
+}
+
+Text OnOneLine(TextView text) {
+  Text line;
+  line.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    line.push_back(c == u'\r' || c == u'\n' ? u' ' : c);
+  }
+  return line;
+}
+
+Text DiagnosticLine(const Text& file, int32_t line, TextView kind, TextView message,
+                    TextView statement) {
+  Text text = file + u":" + DecimalText(line) + u": " + Text(kind) + u": " + OnOneLine(message);
+  if (!statement.empty()) text += u" [" + OnOneLine(statement) + u"]";
+  return text;
+}
+
+Text ScriptErrorLine(const Interp& in, const Text& message) { return ErrorLine(in, message); }
+
+Text FaultLine(const Interp& in, const RuntimeFault& fault) {
+  return ErrorLine(in, u"fault " + DecimalText(fault.number) + u": " + fault.description);
+}
+
+}  // namespace quorel

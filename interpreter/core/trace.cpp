@@ -1,0 +1,40 @@
+#include "core/trace.h"
+
+#include "core/diagnostics.h"
+#include "core/run.h"
+#include "cp932.h"
+
+namespace quorel {
+
+Trace::~Trace() {
+  if (file_) std::fclose(file_);
+}
+
+bool Trace::Open(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  // Line by line, so that the trace of a run that is killed is complete.
+  if (file_) std::setvbuf(file_, nullptr, _IOLBF, 0);
+  return file_ != nullptr;
+}
+
+void Trace::WriteLine(const Text& line) {
+  if (!file_) return;
+  std::string bytes = cp932::toUtf8(line);
+  bytes.push_back('\n');
+  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+}
+
+void Trace::WriteStatement(const Interp& in) {
+  WriteLine(ShownScriptPath(in) + u":" + DecimalText(ShownLine(in)) + u": " + OnOneLine(StatementAsWritten(in)));
+}
+
+void Trace::Stored(const Text& variable, const ScriptValue& value) {
+  Text shown = value.isString ? u"\"" + value.text + u"\"" : ValueText(value);
+  WriteLine(u"  " + variable + u" = " + OnOneLine(shown));
+}
+
+void TraceStatement(Interp& in, const Statement& st) {
+  if (st.kind == Statement::kCommand || st.kind == Statement::kAssign) in.trace->WriteStatement(in);
+}
+
+}  // namespace quorel
