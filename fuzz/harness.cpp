@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +32,7 @@ std::string gScratch;
 std::string gHome;  // the working folder libFuzzer was started in
 std::string gPicture;
 Interp* gRunning = nullptr;
-size_t gAllocated = 0;
+std::atomic<size_t> gAllocated = 0;  // sound threads allocate too
 
 // Counts what the running script allocates; past the budget its next statement ends it.
 void CountAllocation(const volatile void*, size_t size) {
@@ -42,7 +43,8 @@ void CountAllocation(const volatile void*, size_t size) {
 
 void CountFree(const volatile void*) {}
 
-// Past the time budget the running script's next statement ends it.
+// Past the time budget the running script's next statement ends it. The timer
+// repeats, so that a statement counted down at the same moment cannot undo it.
 timer_t gTimer;
 void TimeIsUp(int) {
   if (gRunning) gRunning->statementBudget = 1;
@@ -52,6 +54,7 @@ void ArmTimer(int ms) {
   itimerspec spec{};
   spec.it_value.tv_sec = ms / 1000;
   spec.it_value.tv_nsec = (ms % 1000) * 1000000L;
+  if (ms > 0) spec.it_interval.tv_nsec = 100 * 1000000L;
   timer_settime(gTimer, 0, &spec, nullptr);
 }
 
