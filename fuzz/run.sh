@@ -24,6 +24,15 @@ mkdir -p "$work/logs" "$work/artifacts"
 export LSAN_OPTIONS="suppressions=$root/fuzz/leaks.supp:print_suppressions=0"
 export QT_LOGGING_RULES='*=false'
 
+# A script that names a file outside the scratch folder must not write it.
+printf '/open "%s",1\r\n$x=1\r\n/write $x\r\n/close\r\n/picsave 0,"%s.bmp"\r\n' \
+  "$work/outside" "$work/outside" > "$work/outside.qrs"
+"$build/bin/script_fuzzer" "$work/outside.qrs" > "$work/logs/outside.log" 2>&1
+if [ -e "$work/outside" ] || [ -e "$work/outside.bmp" ]; then
+  echo "fuzz: a script wrote a file outside its scratch folder"
+  exit 1
+fi
+
 run_target() {
   local t=$1 corpus=$build/fuzz-corpus/$1 options=()
   if [ -n "$seed" ]; then
