@@ -3,9 +3,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QBuffer>
+#include <QImageReader>
+
+#include "graphics/pages.h"
 #include "harness.h"
 
 namespace {
+
+// A picture of more than 4 Mi pixels (the program takes up to 64 Mi) takes seconds
+// to load in this build; such pictures are left to the script fixtures.
+constexpr int64_t kMostPixels = 4 << 20;
+
+bool SlowToLoad(const uint8_t* data, size_t size) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  QSize s = reader.size();
+  int64_t pixels = static_cast<int64_t>(s.width()) * s.height();
+  return s.isValid() && pixels > kMostPixels && pixels <= quorel::Pages::kMaxPixels;
+}
 
 const char kScript[] =
     "/pload 1,\"pic\",0,0\r\n"
@@ -27,6 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorel::fuzz;
+  if (SlowToLoad(data, size)) return -1;
   ClearScratch();
   WriteScratchFile("pic", {reinterpret_cast<const char*>(data), size});
   WriteScratchFile("fuzz.qrs", kScript);

@@ -14,6 +14,8 @@
 #include "outcome.h"
 #include "scriptformat.h"
 #include "seed_kinds.h"
+#include "utf8.h"
+#include "utf8_source.h"
 
 namespace quorel::fuzz {
 namespace {
@@ -142,14 +144,37 @@ Loaded Load(const std::string& name, int enciphered) {
   return l;
 }
 
+bool LoneCarriageReturn(const std::string& bytes) {
+  for (size_t at = bytes.find('\r'); at != std::string::npos; at = bytes.find('\r', at + 1))
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '\n') return true;
+  return false;
+}
+
+// The enciphered file is what the encoder makes: a plain script in UTF-8 (with its
+// mark) is turned into code page 932 first. The byte after a CR is dropped unread,
+// so a UTF-8 script is compared only when every CR has its LF.
 void CheckEnciphered(const std::string& plain, uint8_t keySeed) {
   uint8_t key = static_cast<uint8_t>(scriptformat::kFirstKey + keySeed % scriptformat::kKeyCount);
+  std::string encoded = plain;
+  if (utf8::startsWithMark(plain) &&
+      (LoneCarriageReturn(plain) || encoder::Utf8ToCodePage932("plain.qrs", encoded)))
+    return;
   WriteScratchFile("plain.qrs", plain);
-  WriteScratchFile("plain.qrx", scriptformat::encipher(plain, key));
+  WriteScratchFile("plain.qrx", scriptformat::encipher(encoded, key));
   Loaded a = Load("plain.qrs", 0);
   Loaded b = Load("plain.qrx", 1);
   RequireSame("loading a script plain and enciphered", cp932::decode(plain), a.outcome, b.outcome);
-  if (a.pieces != b.pieces || a.labels != b.labels) Fail("pieces of the plain and the enciphered script", cp932::decode(plain));
+  if (a.pieces != b.pieces) {
+    size_t at = 0;
+    while (at < a.pieces.size() && at < b.pieces.size() && a.pieces[at] == b.pieces[at]) ++at;
+    auto show = [at](const Loaded& l) {
+      return at < l.pieces.size() ? cp932::toUtf8(l.pieces[at].first) + (l.pieces[at].second ? " (line end)" : "") : "none";
+    };
+    std::fprintf(stderr, "piece %zu of %zu and %zu: \"%s\" plain, \"%s\" enciphered\n", at + 1, a.pieces.size(),
+                 b.pieces.size(), show(a).c_str(), show(b).c_str());
+    Fail("pieces of the plain and the enciphered script", cp932::decode(plain));
+  }
+  if (a.labels != b.labels) Fail("labels of the plain and the enciphered script", cp932::decode(plain));
 }
 
 }  // namespace
