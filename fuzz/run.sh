@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz/run.sh BUILD SECONDS [SEED]
 # Runs every fuzz target of the build folder BUILD for SECONDS, JOBS (default 2)
-# at a time, starting from seeds made of the script fixtures and the examples,
+# at a time (TARGETS names fewer), starting from seeds made of the script fixtures and the examples,
 # and prints each target's executions and coverage. Without SEED each target
 # keeps its corpus in BUILD/fuzz-corpus between runs; with SEED every target
 # starts from the seeds alone with that random seed, as the test runs do.
@@ -15,7 +15,7 @@ seed=${3:-}
 jobs=${JOBS:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$build/fuzz-run
-targets=(script enciphered expression text picture)
+read -r -a targets <<< "${TARGETS:-script enciphered expression text picture}"
 
 rm -rf "$work"
 mkdir -p "$work/logs" "$work/artifacts"
@@ -72,9 +72,9 @@ for t in "${targets[@]}"; do
 done
 if [ $failed -ne 0 ]; then
   echo "fuzz: a target failed; logs in $work/logs, inputs in $work/artifacts"
-  for log in "$work"/logs/*.log; do
-    t=$(basename "$log" .log)
-    [ "$(cat "$work/logs/$t.status")" = 0 ] || { echo "---- $t"; grep -v -E '^#[0-9]|NEW_FUNC|Uses:|^"' "$log" | tail -60; }
+  for t in "${targets[@]}"; do
+    [ "$(cat "$work/logs/$t.status")" = 0 ] ||
+      { echo "---- $t"; grep -v -E '^#[0-9]|NEW_FUNC|Uses:|^"' "$work/logs/$t.log" | tail -60; }
   done
 fi
 exit $failed
