@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # fuzz/run.sh BUILD SECONDS [SEED]
-# Runs every fuzz target of the build folder BUILD for SECONDS, JOBS (default 2)
-# at a time (TARGETS names fewer), starting from seeds made of the script fixtures and the examples,
-# and prints each target's executions and coverage. Without SEED each target
+# Runs every fuzz target of the build folder BUILD (or those TARGETS names) for
+# SECONDS, JOBS (default 2) at a time, starting from seeds made of the script
+# fixtures and the examples, and prints each target's executions and coverage. Without SEED each target
 # keeps its corpus in BUILD/fuzz-corpus between runs; with SEED every target
 # starts from the seeds alone with that random seed, as the test runs do.
 # Fails when any target met a crash, a sanitizer report, a leak, a run of more
