@@ -2,9 +2,10 @@
 # fuzz/run.sh BUILD SECONDS [SEED]
 # Runs every fuzz target of the build folder BUILD (or those TARGETS names) for
 # SECONDS, JOBS (default 2) at a time, starting from seeds made of the script
-# fixtures and the examples, and prints each target's executions and coverage. Without SEED each target
-# keeps its corpus in BUILD/fuzz-corpus between runs; with SEED every target
-# starts from the seeds alone with that random seed, as the test runs do.
+# fixtures and the examples, and prints each target's executions and coverage.
+# Without SEED each target keeps its corpus in BUILD/fuzz-corpus between runs;
+# with SEED every target starts from the seeds alone with that random seed, as
+# the test runs do.
 # Fails when any target met a crash, a sanitizer report, a leak, a run of more
 # than 5 seconds or more than 4 GiB of memory; its log and input are kept in
 # BUILD/fuzz-run.
