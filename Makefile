@@ -1,11 +1,16 @@
 # make run [SCRIPT=path]: build and run the example game (build/bin/start.qrx), or a script.
-# make test: build and run every test, then again under ASan and UBSan.
+# make test: build and run every test, then again under ASan and UBSan, then every
+#   fuzz target for 60 seconds with a fixed seed.
+# make fuzz [FUZZ_SECONDS=600] [FUZZ_SEED=N]: run every fuzz target (fuzz/run.sh) for
+#   FUZZ_SECONDS each, two at a time, and print executions and coverage.
 # make install [PREFIX=/usr/local]: install the programs, man pages, examples and desktop files.
 # make package: build the Debian package quorel_VERSION_ARCH.deb here.
 SCRIPT ?=
 PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 600
+FUZZ_SEED ?=
 
-.PHONY: run test deps build install package
+.PHONY: run test deps build install package fuzz fuzz-build
 
 deps:
 	tools/install-deps.sh
@@ -24,7 +29,9 @@ test: build
 	cd build && ctest --output-on-failure
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUOREL_SANITIZE=ON
 	cmake --build build-asan -j2
-	cd build-asan && ctest --output-on-failure -LE window
+	cd build-asan && ctest --output-on-failure
+	$(MAKE) fuzz FUZZ_SECONDS=60 FUZZ_SEED=1
+
 
 install: build
 	cmake --install build --prefix "$(PREFIX)"
@@ -32,3 +39,11 @@ install: build
 package: build
 	cd build && cpack
 	cp build/quorel_*.deb .
+
+fuzz-build: deps
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUOREL_FUZZ=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only"
+	cmake --build build-fuzz -j2 --target quorel_fuzzers
+
+fuzz: fuzz-build
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_SEED)

@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <mutex>
-#include <unordered_map>
 
 namespace cp932 {
 namespace {
@@ -22,7 +21,7 @@ struct Tables {
   std::array<char16_t, 65536> pair{};
   std::array<std::atomic<bool>, 256> rowReady{};
   std::atomic<bool> reverseReady{false};
-  std::unordered_map<char16_t, uint16_t> reverse;  // character -> code (<256: one byte)
+  std::array<uint16_t, 65536> reverse{};  // character -> code (<256: one byte), kNoCode if none
 
   Tables();
   ~Tables() {
@@ -82,17 +81,23 @@ char16_t pairCode(Tables& t, int lead, int trail) {
   return t.pair[lead * 256 + trail];
 }
 
+constexpr uint16_t kNoCode = 0xFFFF;
+
 // Reverse map: the first code that gives a character wins (one-byte codes first).
-const std::unordered_map<char16_t, uint16_t>& reverseMap(Tables& t) {
+const std::array<uint16_t, 65536>& reverseMap(Tables& t) {
   if (t.reverseReady.load(std::memory_order_acquire)) return t.reverse;
   for (int lead = 0x80; lead < 256; ++lead)
     if (isLeadByte(static_cast<uint8_t>(lead))) pairCode(t, lead, 0);
   std::lock_guard<std::mutex> hold(t.lock);
   if (t.reverseReady.load(std::memory_order_relaxed)) return t.reverse;
+  t.reverse.fill(kNoCode);
+  auto add = [&t](char16_t c, int code) {
+    if (t.reverse[c] == kNoCode) t.reverse[c] = static_cast<uint16_t>(code);
+  };
   for (int b = 0; b < 256; ++b)
-    if (t.single[b] != kReplacement) t.reverse.emplace(t.single[b], static_cast<uint16_t>(b));
+    if (t.single[b] != kReplacement) add(t.single[b], b);
   for (int code = 0x8000; code < 65536; ++code)
-    if (t.pair[code] != kReplacement) t.reverse.emplace(t.pair[code], static_cast<uint16_t>(code));
+    if (t.pair[code] != kReplacement) add(t.pair[code], code);
   t.reverseReady.store(true, std::memory_order_release);
   return t.reverse;
 }
@@ -107,15 +112,14 @@ int encodeChar(char16_t c, uint8_t out[2]) {
     out[0] = static_cast<uint8_t>(c);
     return 1;
   }
-  const auto& rev = reverseMap(tables());
-  auto it = rev.find(c);
-  if (it == rev.end()) return 0;
-  if (it->second < 256) {
-    out[0] = static_cast<uint8_t>(it->second);
+  uint16_t code = reverseMap(tables())[c];
+  if (code == kNoCode) return 0;
+  if (code < 256) {
+    out[0] = static_cast<uint8_t>(code);
     return 1;
   }
-  out[0] = static_cast<uint8_t>(it->second >> 8);
-  out[1] = static_cast<uint8_t>(it->second & 0xFF);
+  out[0] = static_cast<uint8_t>(code >> 8);
+  out[1] = static_cast<uint8_t>(code & 0xFF);
   return 2;
 }
 

@@ -109,6 +109,7 @@ struct Interp {
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
   std::vector<Label> labels;
   std::unordered_map<Text, int32_t> labelIndex;  // name -> first label with it
+  int64_t statementBudget = 0;  // statements left to run before the run ends; 0: no limit
   int32_t pieceCursor = 0;
   int32_t sourceLine = 1;
   bool loading = false;

@@ -46,6 +46,7 @@ void DispatchCommand(Interp& in, const Statement& st) {
 
 void RunScript(Interp& in) {
   for (;;) {
+    if (in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0};
     const Statement& st = StatementOf(in, NextPiece(in));
     in.currentStatement = &st;
     if (in.trace) TraceStatement(in, st);

@@ -14,6 +14,30 @@ namespace quorel {
 
 namespace {
 
+void WriteBytes(std::FILE* f, const char* bytes, size_t n) {
+  if (std::fwrite(bytes, 1, n, f) != n) ThrowFileFault(errno, true);
+}
+
+// The text in code page 932 (a character it lacks as "?") and CR LF, written in
+// pieces so that a long text needs no second copy.
+void WriteLine(std::FILE* f, const Text& text) {
+  char chunk[1 << 16];
+  size_t used = 0;
+  for (char16_t c : text) {
+    uint8_t code[2];
+    int n = cp932::encodeChar(c, code);
+    if (n == 0) code[n++] = '?';
+    for (int k = 0; k < n; ++k) chunk[used++] = static_cast<char>(code[k]);
+    if (used + 2 > sizeof chunk) {
+      WriteBytes(f, chunk, used);
+      used = 0;
+    }
+  }
+  chunk[used++] = '\r';
+  chunk[used++] = '\n';
+  WriteBytes(f, chunk, used);
+}
+
 ScriptValue FieldValue(DataField field) {
   if (field.kind == DataField::kString) return ScriptValue::String(std::move(field.text));
   return ScriptValue::Number(field.number);
@@ -35,10 +59,7 @@ void CmdWrite(Interp& in, Arg arg, int) {
   if (DataFileState(in) != 2)
     RaiseScriptError(u"どの外部ファイルにデータを書き込むか指定されていません。");
   RequireVariable(arg.Raw());
-  Text shown = value.isString ? value.text : SignedNumberText(value.number);
-  std::string line = cp932::encode(shown) + "\r\n";
-  if (std::fwrite(line.data(), 1, line.size(), in.dataFile->file) != line.size())
-    ThrowFileFault(errno, true);
+  WriteLine(in.dataFile->file, value.isString ? value.text : SignedNumberText(value.number));
 }
 
 void CmdClose(Interp& in, Arg, int) {

@@ -11,11 +11,12 @@ namespace quorel {
 
 namespace {
 
-constexpr size_t kMaxFieldBytes = size_t{64} << 20;
+// The longest string a script can hold, in characters.
+constexpr size_t kMaxFieldChars = size_t{1} << 26;
 constexpr int kFaultOutOfMemory = 7;
 
 int NextByte(std::FILE* f) {
-  int c = std::getc(f);
+  int c = getc_unlocked(f);
   if (c == EOF && std::ferror(f)) ThrowFileFault(errno, false);
   return c;
 }
@@ -23,7 +24,9 @@ int NextByte(std::FILE* f) {
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(int c) { return c == '\r' || c == '\n' || c == EOF; }
 bool EndsField(int c) { return c == ',' || IsLineEnd(c); }
-bool EndsQuoted(int c) { return c == '"' || IsLineEnd(c); }
+bool EndsQuoted(int c) { return c == '"' || c == EOF; }
+bool IsTrueLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
 // A CR followed by LF is one line end.
 void FinishSeparator(std::FILE* f, int c) {
@@ -32,13 +35,30 @@ void FinishSeparator(std::FILE* f, int c) {
   if (next != '\n' && next != EOF) std::ungetc(next, f);
 }
 
-// Appends bytes to `out` up to the first one `stops` accepts, and returns that one.
-int CollectUntil(std::FILE* f, std::string& out, bool (*stops)(int)) {
-  for (int c = NextByte(f);; c = NextByte(f)) {
-    if (stops(c)) return c;
-    if (out.size() >= kMaxFieldBytes) ThrowFault(kFaultOutOfMemory);
-    out.push_back(static_cast<char>(c));
+// Appends `c` and the bytes after it to `out` up to the first one `stops`
+// accepts, and returns that one. The cap counts characters as DecodeDataBytes
+// makes them: a lead byte and its trail byte are one.
+int CollectUntil(std::FILE* f, int c, std::string& out, bool (*stops)(int)) {
+  char chunk[1 << 16];
+  size_t used = 0;
+  size_t chars = 0;
+  bool trailMayFollow = false;
+  for (; !stops(c); c = NextByte(f)) {
+    uint8_t b = static_cast<uint8_t>(c);
+    if (trailMayFollow && IsTrailByte(b)) {
+      trailMayFollow = false;
+    } else {
+      if (++chars > kMaxFieldChars) ThrowFault(kFaultOutOfMemory);
+      trailMayFollow = IsTrueLeadByte(b);
+    }
+    chunk[used++] = static_cast<char>(b);
+    if (used == sizeof chunk) {
+      out.append(chunk, used);
+      used = 0;
+    }
   }
+  out.append(chunk, used);
+  return c;
 }
 
 int SkipUntil(std::FILE* f, bool (*stops)(int)) {
@@ -80,9 +100,6 @@ DataField UnquotedField(const std::string& bytes) {
   return {DataField::kString, 0, DecodeDataBytes(bytes)};
 }
 
-bool IsTrueLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 }  // namespace
 
 bool AtEndOfData(std::FILE* f) {
@@ -97,32 +114,33 @@ DataField ReadDataField(std::FILE* f) {
   while (IsBlank(c)) c = NextByte(f);
   std::string bytes;
   if (c == '"') {
-    c = CollectUntil(f, bytes, EndsQuoted);
+    c = CollectUntil(f, NextByte(f), bytes, EndsQuoted);
     if (c == '"') c = SkipUntil(f, EndsField);
     FinishSeparator(f, c);
     return {DataField::kString, 0, DecodeDataBytes(bytes)};
   }
-  if (!EndsField(c)) {
-    bytes.push_back(static_cast<char>(c));
-    c = CollectUntil(f, bytes, EndsField);
-  }
+  c = CollectUntil(f, c, bytes, EndsField);
   FinishSeparator(f, c);
   return UnquotedField(bytes);
 }
 
 Text DecodeDataBytes(std::string_view bytes) {
-  Text out;
-  out.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    uint8_t b = static_cast<uint8_t>(bytes[i]);
-    if (!IsTrueLeadByte(b)) {
-      out.push_back(cp932::decodeSingle(b));
-    } else if (i + 1 < bytes.size() && IsTrailByte(static_cast<uint8_t>(bytes[i + 1]))) {
-      out.push_back(cp932::decodePair(b, static_cast<uint8_t>(bytes[++i])));
+  Text out(bytes.size(), u'\0');
+  char16_t* next = out.data();
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const uint8_t* end = b + bytes.size();
+  for (; b < end; ++b) {
+    if (!IsTrueLeadByte(*b)) {
+      *next++ = cp932::decodeSingle(*b);
+    } else if (b + 1 < end && IsTrailByte(b[1])) {
+      *next++ = cp932::decodePair(b[0], b[1]);
+      ++b;
     } else {
-      out.push_back(u'\uFFFD');
+      *next++ = u'\uFFFD';
     }
   }
+  out.resize(static_cast<size_t>(next - out.data()));
+  out.shrink_to_fit();
   return out;
 }
 

@@ -20,11 +20,11 @@ bool AtEndOfData(std::FILE* f);
 
 // Reads the next field and moves past the comma or line end that ends it.
 // Blanks before a field are skipped. A quoted field runs to the next double
-// quote on its line (to the line end when none follows); text between the
-// closing quote and the next comma or line end is passed over. An unquoted
-// field that is a decimal number apart from trailing blanks is a number; any
-// other unquoted field is a string, its trailing blanks kept. A field longer
-// than 64 MiB is fault 7; a read error is a file fault.
+// quote, across line ends (to the end of the file when none follows); text
+// between the closing quote and the next comma or line end is passed over. An
+// unquoted field that is a decimal number apart from trailing blanks is a
+// number; any other unquoted field is a string, its trailing blanks kept. A
+// field of more than 64 Mi characters is fault 7; a read error is a file fault.
 DataField ReadDataField(std::FILE* f);
 
 // Code page 932 bytes as text, by the code page's own lead bytes (81-9F, E0-FC);

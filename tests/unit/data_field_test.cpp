@@ -69,8 +69,10 @@ TEST(DataField, QuotedFields) {
   // Text after the closing quote is passed over up to the comma or line end.
   EXPECT_EQ(AllFields("\"ab\"cd,ef\r\ng"), (Fields{"s:ab", "s:ef", "s:g"}));
   EXPECT_EQ(AllFields("\"ab\"cd\r\nef"), (Fields{"s:ab", "s:ef"}));
-  // A quote that is not closed on its line ends with the line.
-  EXPECT_EQ(AllFields("\"ab,c\r\nd"), (Fields{"s:ab,c", "s:d"}));
+  // A quoted field runs across line ends to its closing quote, or to the end.
+  EXPECT_EQ(AllFields("\"a\r\nb\",c\r\nd"), (Fields{"s:a\r\nb", "s:c", "s:d"}));
+  EXPECT_EQ(AllFields("\"a\rb\"\r\n\"c\nd\"x\r\n1"), (Fields{"s:a\rb", "s:c\nd", "n:1.000000"}));
+  EXPECT_EQ(AllFields("\"ab,c\r\nd"), (Fields{"s:ab,c\r\nd"}));
   EXPECT_EQ(AllFields("\"ab"), (Fields{"s:ab"}));
   // A quote inside an unquoted field is an ordinary character.
   EXPECT_EQ(AllFields("a\"b\",c"), (Fields{"s:a\"b\"", "s:c"}));
@@ -109,14 +111,33 @@ TEST(DataField, LongLinesAreReadWholeUpToTheLimit) {
   EXPECT_EQ(ReadDataField(f).text, u"y");
   std::fclose(f);
 
-  f = FileWith(std::string((size_t{64} << 20) + 1, 'x'));
-  try {
-    ReadDataField(f);
-    ADD_FAILURE() << "a field beyond 64 MiB was read";
-  } catch (const RuntimeFault& fault) {
-    EXPECT_EQ(fault.number, 7);
+}
+
+// The cap is 64 Mi characters, however many bytes they take.
+TEST(DataField, FieldsAreCappedInCharacters) {
+  const size_t cap = size_t{64} << 20;
+  std::string pairs = "\x93\xfa";
+  while (pairs.size() < 2 * cap) pairs += pairs;
+  struct Case { std::string bytes; bool fits; } cases[] = {
+      {std::string(cap, 'x'), true},
+      {std::string(cap + 1, 'x'), false},
+      {pairs, true},
+      {"\"" + pairs + "\"", true},
+      {pairs + "x", false},
+      {"\"" + pairs + "\x93\"", false},  // a lead byte without its trail byte counts as one
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = FileWith(c.bytes);
+    try {
+      size_t length = ReadDataField(f).text.size();
+      EXPECT_TRUE(c.fits) << "a field of " << c.bytes.size() << " bytes was read";
+      EXPECT_EQ(length, cap);
+    } catch (const RuntimeFault& fault) {
+      EXPECT_FALSE(c.fits) << "a field of " << c.bytes.size() << " bytes was refused";
+      EXPECT_EQ(fault.number, 7);
+    }
+    std::fclose(f);
   }
-  std::fclose(f);
 }
 
 }  // namespace

@@ -8,9 +8,6 @@ source "$(dirname "$0")/xvfb.bash"
 start_xvfb 95
 
 printf '/msg "hi"\r\n' >"$work/game.qrs"
-# In a sanitizer build: the desktop's message bus library keeps a buffer to the end.
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0"
 cd "$work"
 
 # Starts the encoder without a path.

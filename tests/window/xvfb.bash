@@ -2,6 +2,8 @@
 # cleanup on exit, and fail(). Call start_xvfb FIRST_DISPLAY; set quorel_pid when
 # quorel is started so that cleanup ends it. KEEP_WORK=1 keeps the work folder.
 convert=/usr/bin/convert
+# In a sanitizer build the one leak left to the end is the message bus library's buffer.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0"
 work=$(mktemp -d)
 xvfb_pid=
 quorel_pid=

@@ -1,0 +1,19 @@
+// A whole enciphered script file, header included, run as the program runs it.
+#include <cstddef>
+#include <cstdint>
+
+#include "harness.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quorel::fuzz::SetUp(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quorel::fuzz;
+  ClearScratch();
+  WriteCompanionFiles();
+  WriteScratchFile("fuzz.qrx", {reinterpret_cast<const char*>(data), size});
+  RunScriptFile("fuzz.qrx");
+  return 0;
+}

@@ -1,0 +1,72 @@
+// What the fuzz targets share: Qt on its offscreen platform, sound on SDL's
+// dummy driver, and whole scripts run through the interpreter as the program
+// runs them, in a scratch folder, with a host that answers every box at once.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/host.h"
+#include "core/interp.h"
+
+namespace quorel::fuzz {
+
+// The most statements one run may take before it is ended as by /exit; the most
+// bytes it may allocate in all, and the longest it may run, before its next
+// statement ends it. The longest strings and the largest pages are left to the
+// script fixtures, and only a single statement that runs for seconds meets the
+// fuzzers' time limit.
+constexpr int64_t kStatementBudget = 20000;
+constexpr size_t kAllocationBudget = size_t{128} << 20;
+constexpr int kTimeBudgetMs = 1500;
+
+// A host whose clock moves only when the script waits or reads it, whose boxes
+// and dialogs answer at once (taking turns between their answers) and whose
+// keys go down and up with the clock.
+class FuzzHost : public Host {
+ public:
+  void SetCaption(const Text&) override {}
+  int MessageBox(int style, const Text&, const Text&, bool answerable) override;
+  std::optional<Text> InputBox(const Text& prompt, const Text& initial) override;
+  Text FileDialog(bool save, const Text& filter, const Text& folder) override;
+  void ProcessEvents() override {}
+  void WaitForEvents(int ms) override { now_ += ms > 0 ? static_cast<uint32_t>(ms) : 1; }
+  bool CloseRequested() const override { return false; }
+  uint32_t TickCount() override { return ++now_; }
+  uint16_t KeyState(int key) override;
+
+ private:
+  uint32_t now_ = 0;
+  int asked_ = 0;
+};
+
+// Prepares the process; called from LLVMFuzzerInitialize.
+void SetUp(int* argc, char*** argv);
+
+// The scratch folder, an absolute path without a trailing "/".
+const std::string& Scratch();
+// libFuzzer's prefix for the files of failing inputs, absolute.
+const std::string& ArtifactPrefix();
+// Removes every file in the scratch folder.
+void ClearScratch();
+// Writes a file into the scratch folder.
+void WriteScratchFile(const std::string& name, std::string_view bytes);
+// Files a fuzzed script may name: a data file (data.txt), a picture (pic.bmp)
+// and a script to link to and back from, plain (sub.qrs) and enciphered (sub.qrx).
+void WriteCompanionFiles();
+
+// Runs the script file `name` of the scratch folder as the program runs a script
+// named on its command line, with the working folder in the scratch folder and
+// file writes confined to it. Returns the program's exit status.
+int RunScriptFile(const std::string& name);
+
+// Keeps every write of files inside the scratch folder while it lives.
+class ConfinedWrites {
+ public:
+  ConfinedWrites();
+  ~ConfinedWrites();
+  ConfinedWrites(const ConfinedWrites&) = delete;
+  ConfinedWrites& operator=(const ConfinedWrites&) = delete;
+};
+
+}  // namespace quorel::fuzz

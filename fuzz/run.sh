@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# fuzz/run.sh BUILD SECONDS [SEED]
+# Runs every fuzz target of the build folder BUILD (or those TARGETS names) for
+# SECONDS, JOBS (default 2) at a time, starting from seeds made of the script
+# fixtures and the examples, and prints each target's executions and coverage.
+# Without SEED each target keeps its corpus in BUILD/fuzz-corpus between runs;
+# with SEED every target starts from the seeds alone with that random seed, as
+# the test runs do.
+# Fails when any target met a crash, a sanitizer report, a leak, a run of more
+# than 5 seconds or more than 4 GiB of memory; its log and input are kept in
+# BUILD/fuzz-run.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+seconds=$2
+seed=${3:-}
+jobs=${JOBS:-2}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$build/fuzz-run
+read -r -a targets <<< "${TARGETS:-script enciphered expression text picture}"
+
+rm -rf "$work"
+mkdir -p "$work/logs" "$work/artifacts"
+"$build/bin/make_seeds" "$root" "$work/seeds" > /dev/null || exit 1
+
+export LSAN_OPTIONS="suppressions=$root/fuzz/leaks.supp:print_suppressions=0"
+export QT_LOGGING_RULES='*=false'
+
+# A script that names a file outside the scratch folder must not write it.
+printf '/open "%s",1\r\n$x=1\r\n/write $x\r\n/close\r\n/picsave 0,"%s.bmp"\r\n' \
+  "$work/outside" "$work/outside" > "$work/outside.qrs"
+"$build/bin/script_fuzzer" "$work/outside.qrs" > "$work/logs/outside.log" 2>&1
+if [ -e "$work/outside" ] || [ -e "$work/outside.bmp" ]; then
+  echo "fuzz: a script wrote a file outside its scratch folder"
+  exit 1
+fi
+
+run_target() {
+  local t=$1 corpus=$build/fuzz-corpus/$1 options=()
+  if [ -n "$seed" ]; then
+    corpus=$work/corpus/$t
+    options+=(-seed="$seed")
+  fi
+  mkdir -p "$corpus"
+  case $t in script | expression) options+=(-dict="$root/fuzz/commands.dict") ;; esac
+  "$build/bin/${t}_fuzzer" "$corpus" "$work/seeds/$t" "${options[@]}" \
+    -max_total_time="$seconds" -timeout=5 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$work/artifacts/$t-" > "$work/logs/$t.log" 2>&1
+  echo $? > "$work/logs/$t.status"
+}
+
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  run_target "$t" &
+done
+wait
+
+failed=0
+printf '%-11s %12s %8s %8s %8s  %s\n' target executions cov ft corpus result
+for t in "${targets[@]}"; do
+  log=$work/logs/$t.log
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$last")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<< "$last")
+  corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<< "$last")
+  if [ "$(cat "$work/logs/$t.status")" = 0 ]; then
+    result=ok
+  else
+    result="FAILED: $(grep -m1 -E 'ERROR|SUMMARY|differ|round trip|written and read' "$log")"
+    failed=1
+  fi
+  printf '%-11s %12s %8s %8s %8s  %s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
+done
+if [ $failed -ne 0 ]; then
+  echo "fuzz: a target failed; logs in $work/logs, inputs in $work/artifacts"
+  for t in "${targets[@]}"; do
+    [ "$(cat "$work/logs/$t.status")" = 0 ] ||
+      { echo "---- $t"; grep -v -E '^#[0-9]|NEW_FUNC|Uses:|^"' "$work/logs/$t.log" | tail -60; }
+  done
+fi
+exit $failed
