@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "cp932.h"
+#include "utf8.h"
 
 namespace paths {
 
@@ -55,46 +56,14 @@ bool Exists(const std::string& host) {
   return lstat(host.c_str(), &st) == 0;
 }
 
-void PutUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // The length of the valid UTF-8 sequence at i and its code point; 0 when invalid.
-size_t Utf8Sequence(std::string_view bytes, size_t i, uint32_t& c) {
-  uint8_t b = static_cast<uint8_t>(bytes[i]);
-  size_t n;
-  uint32_t min;
-  if (b < 0x80) return c = b, 1;
-  if (b >= 0xC2 && b <= 0xDF) n = 2, c = b & 0x1F, min = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF) n = 3, c = b & 0x0F, min = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4) n = 4, c = b & 0x07, min = 0x10000;
-  else return 0;
-  if (i + n > bytes.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    uint8_t t = static_cast<uint8_t>(bytes[i + k]);
-    if ((t & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (t & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return n;
+size_t Utf8Sequence(std::string_view bytes, size_t i, char32_t& c) {
+  size_t n = utf8::decodeAt(bytes, i, c);
+  return n == 1 && c == 0xFFFD ? 0 : n;
 }
 
 bool IsUtf8(std::string_view bytes) {
-  uint32_t c;
+  char32_t c;
   for (size_t i = 0; i < bytes.size();) {
     size_t n = Utf8Sequence(bytes, i, c);
     if (n == 0) return false;
@@ -119,7 +88,7 @@ std::string HostBytes(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    PutUtf8(out, c);
+    utf8::appendUtf8(out, c);
   }
   return out;
 }
@@ -128,7 +97,7 @@ std::u16string FromHostBytes(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
-    uint32_t c;
+    char32_t c;
     size_t n = Utf8Sequence(bytes, i, c);
     if (n == 0) {
       // A code page 932 pair stays whole: its second byte may be "\\".
@@ -140,13 +109,7 @@ std::u16string FromHostBytes(std::string_view bytes) {
       continue;
     }
     i += n;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
+    utf8::appendUtf16(out, c);
   }
   return out;
 }

@@ -55,4 +55,15 @@ void appendUtf16(std::u16string& text, char32_t c) {
   text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
 }
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+    return;
+  }
+  int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  out.push_back(static_cast<char>((0xF00 >> length) | (c >> (6 * (length - 1)))));
+  for (int shift = 6 * (length - 2); shift >= 0; shift -= 6)
+    out.push_back(static_cast<char>(0x80 | ((c >> shift) & 0x3F)));
+}
+
 }  // namespace utf8

@@ -21,4 +21,7 @@ size_t decodeAt(std::string_view bytes, size_t pos, char32_t& c);
 // Appends a character to UTF-16 text (a surrogate pair above U+FFFF).
 void appendUtf16(std::u16string& text, char32_t c);
 
+// Appends a character as UTF-8 bytes.
+void appendUtf8(std::string& out, char32_t c);
+
 }  // namespace utf8

@@ -1,0 +1,28 @@
+// UTF-8 bytes written and read back at every sequence length and its edges.
+#include <gtest/gtest.h>
+
+#include "utf8.h"
+
+namespace {
+
+TEST(Utf8, WrittenCharactersReadBackWhole) {
+  const char32_t characters[] = {0x00, 0x41, 0x7F, 0x80, 0x7FF, 0x800, 0x8868 /* 表 */,
+                                 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
+  for (char32_t c : characters) {
+    std::string bytes;
+    utf8::appendUtf8(bytes, c);
+    EXPECT_EQ(bytes.size(), c < 0x80 ? 1u : c < 0x800 ? 2u : c < 0x10000 ? 3u : 4u) << std::hex << static_cast<uint32_t>(c);
+    char32_t back = 0;
+    EXPECT_EQ(utf8::decodeAt(bytes, 0, back), bytes.size()) << std::hex << static_cast<uint32_t>(c);
+    EXPECT_EQ(static_cast<uint32_t>(back), static_cast<uint32_t>(c));
+  }
+}
+
+TEST(Utf8, KnownBytes) {
+  std::string bytes;
+  utf8::appendUtf8(bytes, 0x8868);
+  utf8::appendUtf8(bytes, 0x1F600);
+  EXPECT_EQ(bytes, "\xE8\xA1\xA8\xF0\x9F\x98\x80");
+}
+
+}  // namespace
