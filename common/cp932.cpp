@@ -154,15 +154,9 @@ std::string encode(std::u16string_view text) {
 std::string toUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    utf8::appendUtf8(out, c);
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = utf8::nextUtf16(text, i);
+    utf8::appendUtf8(out, utf8::isSurrogate(c) ? 0xFFFD : c);
   }
   return out;
 }

@@ -77,18 +77,12 @@ bool IsUtf8(std::string_view bytes) {
 std::string HostBytes(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xDC00 && c <= 0xDCFF) {
-      out.push_back(static_cast<char>(c - 0xDC00));
-      continue;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    utf8::appendUtf8(out, c);
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = utf8::nextUtf16(text, i);
+    if (c >= 0xDC00 && c <= 0xDCFF)
+      out.push_back(static_cast<char>(c - 0xDC00));  // a byte kept from a non-UTF-8 name
+    else
+      utf8::appendUtf8(out, utf8::isSurrogate(c) ? 0xFFFD : c);
   }
   return out;
 }

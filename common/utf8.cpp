@@ -55,6 +55,13 @@ void appendUtf16(std::u16string& text, char32_t c) {
   text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
 }
 
+char32_t nextUtf16(std::u16string_view text, size_t& i) {
+  char32_t c = text[i++];
+  if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+    c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+  return c;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

@@ -21,6 +21,12 @@ size_t decodeAt(std::string_view bytes, size_t pos, char32_t& c);
 // Appends a character to UTF-16 text (a surrogate pair above U+FFFF).
 void appendUtf16(std::u16string& text, char32_t c);
 
+// The character of UTF-16 text at i, a surrogate pair joined; moves i past it. A lone
+// surrogate is given as it is.
+char32_t nextUtf16(std::u16string_view text, size_t& i);
+
+inline bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
 // Appends a character as UTF-8 bytes.
 void appendUtf8(std::string& out, char32_t c);
 

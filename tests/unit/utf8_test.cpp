@@ -1,6 +1,8 @@
 // UTF-8 bytes written and read back at every sequence length and its edges.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "utf8.h"
 
 namespace {
@@ -23,6 +25,17 @@ TEST(Utf8, KnownBytes) {
   utf8::appendUtf8(bytes, 0x8868);
   utf8::appendUtf8(bytes, 0x1F600);
   EXPECT_EQ(bytes, "\xE8\xA1\xA8\xF0\x9F\x98\x80");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf8, Utf16PairsJoinAndLoneSurrogatesStay) {
+  const std::u16string text = u"a\U0001F600\xD800" u"b\xDC41";
+  std::vector<uint32_t> got;
+  for (size_t i = 0; i < text.size();) got.push_back(utf8::nextUtf16(text, i));
+  EXPECT_EQ(got, (std::vector<uint32_t>{0x61, 0x1F600, 0xD800, 0x62, 0xDC41}));
 }
 
 }  // namespace

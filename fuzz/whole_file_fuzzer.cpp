@@ -1,4 +1,5 @@
-// A whole plain script, run as the program runs it.
+// A whole script file, run as the program runs it: plain or, by its name, enciphered
+// (WHOLE_FILE_NAME, set by the build for each of the two targets).
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorel::fuzz;
   ClearScratch();
   WriteCompanionFiles();
-  WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
-  RunScriptFile("fuzz.qrs");
+  WriteScratchFile(WHOLE_FILE_NAME, {reinterpret_cast<const char*>(data), size});
+  RunScriptFile(WHOLE_FILE_NAME);
   return 0;
 }
