@@ -9,6 +9,16 @@ namespace quorel {
 
 namespace {
 
+// The commands the main loop calls without the table.
+Statement::Op OpOfHandler(Handler h) {
+  if (h == CmdLoop) return Statement::kOpLoop;
+  if (h == CmdIf) return Statement::kOpIf;
+  if (h == CmdGo) return Statement::kOpGo;
+  if (h == CmdGosub) return Statement::kOpGosub;
+  if (h == CmdRet) return Statement::kOpRet;
+  return Statement::kOpCommand;
+}
+
 void FindCommand(const Interp& in, Statement& st) {
   for (size_t i = 0; i < in.commands.size(); ++i) {
     const char16_t* word = in.commands[i].word;
@@ -16,9 +26,20 @@ void FindCommand(const Interp& in, Statement& st) {
     if (st.lowered == word) {
       st.command = static_cast<int>(i);
       st.commandWord = in.commands[i].word;
+      if (in.commands[i].mode == 0) st.op = OpOfHandler(in.commands[i].handler);
       return;
     }
   }
+}
+
+void CompileAssignmentStatement(Statement& st) {
+  st.op = Statement::kOpAssign;
+  st.assignment = CompileAssignment(st.trimmed);
+  const Assignment& a = *st.assignment;
+  if (!a.plainNumeric) return;
+  st.op = Statement::kOpNumberAssign;
+  st.terms = a.value->numeric.data();
+  st.termsEnd = st.terms + a.value->numeric.size();
 }
 
 // A handler's own form of its argument, made now instead of at the first run;
@@ -42,10 +63,13 @@ void CompileArgument(const Piece& piece) {
 
 }  // namespace
 
-std::shared_ptr<Statement> CompileStatement(const Interp& in, const Text& text) {
+std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece) {
+  const Text& text = piece.text;
   auto st = std::make_shared<Statement>();
+  st->lineEnd = piece.lineEnd;
   if (text.size() == 1 && text[0] == u'\0') {
     st->kind = Statement::kEnd;
+    st->op = Statement::kOpEnd;
     st->stripped = text;
     return st;
   }
@@ -55,8 +79,10 @@ std::shared_ptr<Statement> CompileStatement(const Interp& in, const Text& text) 
   st->stripped = StripSpaces(t);
   if (st->stripped == u"}else{") {
     st->kind = Statement::kElse;
+    st->op = Statement::kOpElse;
   } else if (!t.empty() && t[0] == u'/') {
     st->kind = Statement::kCommand;
+    st->op = Statement::kOpCommand;
     size_t blank = t.find(u' ');
     st->word = t.substr(0, blank);
     if (blank != Text::npos) st->argText = t.substr(blank + 1);
@@ -64,17 +90,19 @@ std::shared_ptr<Statement> CompileStatement(const Interp& in, const Text& text) 
     FindCommand(in, *st);
   } else if (!t.empty() && t[0] == u'$') {
     st->kind = Statement::kAssign;
-    st->assignment = CompileAssignment(t);
+    CompileAssignmentStatement(*st);
   }
   return st;
 }
 
 void CompileScript(Interp& in) {
   int32_t count = static_cast<int32_t>(in.pieces.size()) - 1;
+  in.program.assign(in.pieces.size(), nullptr);
   for (int32_t i = 1; i <= count; ++i) {
     const Piece& piece = in.pieces[i];
-    if (!piece.stmt) piece.stmt = CompileStatement(in, piece.text);
+    if (!piece.stmt) piece.stmt = CompileStatement(in, piece);
     Statement& st = *piece.stmt;
+    in.program[i] = &st;
     if (st.kind != Statement::kCommand || st.command < 0) continue;
     if (!PrepareForm(in, st) && st.argText.size() <= kMaxCompiledLength) st.argExpr = CompileExpression(st.argText);
     int args = FurtherArguments(st.lowered);

@@ -13,6 +13,6 @@ void CompileScript(Interp& in);
 
 // The statement form of one piece text (for a piece reached in a role the compile
 // step did not foresee, such as an argument run as a statement).
-std::shared_ptr<Statement> CompileStatement(const Interp& in, const Text& text);
+std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece);
 
 }  // namespace quorel

@@ -73,17 +73,29 @@ class Trace;     // the --trace log (core/trace.h)
 
 struct Statement {
   enum Kind : uint8_t { kEnd, kElse, kCommand, kAssign, kNothing };
+  // What the main loop does with it: the commands it runs itself, and the
+  // assignments of numbers to a plain variable, which it works out in place.
+  enum Op : uint8_t {
+    kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign,
+    kOpLoop, kOpIf, kOpGo, kOpGosub, kOpRet,
+  };
   Kind kind = kNothing;
+  Op op = kOpNothing;
+  bool lineEnd = false;        // the piece's own: the line count goes up by it
+  // kOpNumberAssign: the value's terms (in `assignment`) and the target's slot once found.
+  mutable int32_t targetSlot = 0;
+  const NumberTerm* terms = nullptr;
+  const NumberTerm* termsEnd = nullptr;
+  mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
+  std::shared_ptr<Assignment> assignment;
+  TextView commandWord;        // the table's word, for CurrentCommand
   Text trimmed;                // the piece without its leading blanks
   Text stripped;               // the piece without any blank outside double quotes
   Text word;                   // command word as written
   Text lowered;                // command word lower-cased
   int command = -1;            // index in the command table, -1 when not there
-  TextView commandWord;        // the table's word, for CurrentCommand
   Text argText;                // the text behind the first blank
   std::shared_ptr<Expr> argExpr;
-  std::shared_ptr<Assignment> assignment;
-  mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
 };
 
 struct Interp {
@@ -107,6 +119,8 @@ struct Interp {
   paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
+  // The statement of each piece by its index, once compiled; null before.
+  std::vector<const Statement*> program;
   std::vector<Label> labels;
   std::unordered_map<Text, int32_t> labelIndex;  // name -> first label with it
   int64_t statementBudget = 0;  // statements left to run before the run ends; 0: no limit

@@ -27,6 +27,17 @@ inline const Statement& StatementOf(const Interp& in, const Piece& piece) {
   return piece.stmt ? *piece.stmt : ExamineStatement(in, piece);
 }
 void DispatchCommand(Interp& in, const Statement& st);
+// The statement of the next piece: the main loop's step.
+const Statement& NextStatementSlow(Interp& in);
+inline const Statement& NextStatement(Interp& in) {
+  int32_t cursor = in.pieceCursor + 1;
+  if (cursor <= 0 || cursor >= static_cast<int32_t>(in.program.size()) || !in.program[cursor])
+    return NextStatementSlow(in);
+  const Statement* st = in.program[cursor];
+  in.pieceCursor = cursor;
+  in.sourceLine += st->lineEnd;
+  return *st;
+}
 
 // Ends the run with the script error box.
 [[noreturn]] void RaiseScriptError(Text message);

@@ -102,6 +102,14 @@ Comparison CompileComparison(TextView text) {
   if (c.right.expr && c.right.expr->terms.size() == 1) c.rightOperand = &c.right.expr->terms[0].operand;
   c.numeric = c.op != Comparison::kUnknown && c.left.expr && c.right.expr && !c.left.expr->numeric.empty() &&
               !c.right.expr->numeric.empty();
+  if (c.numeric) {
+    const std::vector<NumberTerm>& l = c.left.expr->numeric;
+    const std::vector<NumberTerm>& r = c.right.expr->numeric;
+    c.leftTerms = l.data();
+    c.leftEnd = l.data() + l.size();
+    c.rightTerms = r.data();
+    c.rightEnd = r.data() + r.size();
+  }
   return c;
 }
 
@@ -145,7 +153,8 @@ namespace {
 bool Holds(const VariableTable& vars, const Comparison& c) {
   if (c.incomplete) IncompleteCondition();
   double l, r;
-  if (c.numeric && EvaluateNumber(vars, *c.left.expr, l) && EvaluateNumber(vars, *c.right.expr, r))
+  if (c.numeric && EvaluateNumberTerms(vars, c.leftTerms, c.leftEnd, l) &&
+      EvaluateNumberTerms(vars, c.rightTerms, c.rightEnd, r))
     return Test(c.op, Order(l, r));
   if (c.leftOperand && c.rightOperand) {
     const ScriptValue& left = QuickValue(vars, *c.leftOperand);

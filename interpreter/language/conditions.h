@@ -21,6 +21,11 @@ struct Comparison {
   const Operand* leftOperand = nullptr;   // the sides when each is one operand
   const Operand* rightOperand = nullptr;
   ConditionSide left, right;
+  // numeric: each side's number terms (in its expr), read without going through it.
+  const NumberTerm* leftTerms = nullptr;
+  const NumberTerm* leftEnd = nullptr;
+  const NumberTerm* rightTerms = nullptr;
+  const NumberTerm* rightEnd = nullptr;
 };
 
 struct Condition {

@@ -188,7 +188,7 @@ void CompileNumeric(Expr& expr) {
       expr.numeric.clear();
       return;
     }
-    NumberTerm n{0, NumberTerm::kOther, false, 0, &o, nullptr};
+    NumberTerm n{0, NumberTerm::kOther, false, 0, 0, &o, nullptr};
     if (t.op != 0) n.op = static_cast<uint8_t>(kOperators.find(t.op));
     if (o.kind == Operand::kConstant) {
       n.source = NumberTerm::kConstant;
@@ -201,6 +201,11 @@ void CompileNumeric(Expr& expr) {
       n.source = NumberTerm::kElementByVariable;
       n.index = &o.index->terms[0].operand;
     }
+    NumberTerm::Read read = n.source == NumberTerm::kConstant  ? (n.exact ? NumberTerm::kReadExact : NumberTerm::kReadConstant)
+                            : n.source == NumberTerm::kVariable ? NumberTerm::kReadVariable
+                            : n.source == NumberTerm::kElementByVariable ? NumberTerm::kReadElement
+                                                                         : NumberTerm::kReadOther;
+    n.code = static_cast<uint8_t>(n.op * NumberTerm::kReads + read);
     expr.numeric.push_back(n);
   }
   if (expr.numeric.size() == 1 && expr.numeric[0].source == NumberTerm::kConstant) {
@@ -266,29 +271,44 @@ namespace {
   return !v.isString;
 }
 
+// A slot copied into a term from its operand, which finds it on the general path.
+[[gnu::always_inline]] inline int32_t CachedSlot(int32_t& cached, const Operand& o) {
+  if (cached == 0) cached = o.slot;
+  return cached;
+}
+
+// Whether a value is a whole number in the 32-bit range: then it is its own rounding.
+[[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {
+  double d = i.number;
+  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0)) return false;
+  index = static_cast<int32_t>(d);
+  return d == index;
+}
+
 // The number an operand reads when it reads one from a known place; false when it
 // reads a string or needs the general path (a variable not found yet, an error).
 [[gnu::always_inline]] inline bool TermNumber(const VariableTable& vars, const NumberTerm& t, double& n) {
-  if (t.source == NumberTerm::kConstant) {
-    n = t.constant;
-    return true;
-  }
-  const Operand& o = *t.operand;
   const ScriptValue* v;
-  if (t.source == NumberTerm::kVariable) {
-    if (o.slot == 0) return false;
-    v = &vars.Slot(o.slot);
-  } else if (t.source == NumberTerm::kElementByVariable) {
-    if (o.slot == 0 || t.index->slot == 0) return false;
-    const ScriptValue& i = vars.Slot(t.index->slot);
-    double d = i.number;
-    // A whole number in range is its own rounding; anything else takes the general path.
-    if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<int32_t>(d)) return false;
-    int32_t slot = vars.ElementSlot(o.slot, static_cast<int32_t>(d));
-    if (slot == 0) return false;
-    v = &vars.Slot(slot);
-  } else {
-    return OtherNumber(vars, o, n);
+  switch (t.source) {
+    case NumberTerm::kConstant:
+      n = t.constant;
+      return true;
+    case NumberTerm::kVariable: {
+      int32_t slot = CachedSlot(t.slot, *t.operand);
+      if (slot == 0) return false;
+      v = &vars.Slot(slot);
+      break;
+    }
+    case NumberTerm::kElementByVariable: {
+      int32_t entry = CachedSlot(t.slot, *t.operand), at = CachedSlot(t.indexSlot, *t.index), index;
+      if (entry == 0 || at == 0 || !WholeIndex(vars.Slot(at), index)) return false;
+      int32_t slot = vars.ElementSlot(entry, index);
+      if (slot == 0) return false;
+      v = &vars.Slot(slot);
+      break;
+    }
+    default:
+      return OtherNumber(vars, *t.operand, n);
   }
   n = v->number;
   return !v->isString;
@@ -296,23 +316,55 @@ namespace {
 
 }  // namespace
 
-bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out) {
-  const NumberTerm* t = expr.numeric.data();
-  const NumberTerm* end = t + expr.numeric.size();
+namespace {
+
+// One term after the first: its number read as `read` says, joined by the operator `op`.
+template <int op, int read>
+[[gnu::always_inline]] inline bool Step(const VariableTable& vars, const NumberTerm& t, double& acc) {
+  double r;
+  if constexpr (read == NumberTerm::kReadExact || read == NumberTerm::kReadConstant) {
+    r = t.constant;
+  } else if (!TermNumber(vars, t, r)) {
+    return false;
+  }
+  acc = ApplyOperator<read == NumberTerm::kReadExact>(acc, op, r);
+  return true;
+}
+
+#define QUOREL_STEPS(op)                                                              \
+  case op * NumberTerm::kReads + NumberTerm::kReadExact:                              \
+    if (!Step<op, NumberTerm::kReadExact>(vars, *t, acc)) return false;               \
+    break;                                                                            \
+  case op * NumberTerm::kReads + NumberTerm::kReadConstant:                           \
+    if (!Step<op, NumberTerm::kReadConstant>(vars, *t, acc)) return false;            \
+    break;                                                                            \
+  case op * NumberTerm::kReads + NumberTerm::kReadVariable:                           \
+    if (!Step<op, NumberTerm::kReadVariable>(vars, *t, acc)) return false;            \
+    break;                                                                            \
+  case op * NumberTerm::kReads + NumberTerm::kReadElement:                            \
+    if (!Step<op, NumberTerm::kReadElement>(vars, *t, acc)) return false;             \
+    break;                                                                            \
+  case op * NumberTerm::kReads + NumberTerm::kReadOther:                              \
+    if (!Step<op, NumberTerm::kReadOther>(vars, *t, acc)) return false;               \
+    break;
+
+}  // namespace
+
+bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out) {
   double acc;
   if (t == end || !TermNumber(vars, *t, acc)) return false;
   for (++t; t != end; ++t) {
-    if (t->exact) {
-      acc = ApplyOperator<true>(acc, t->op, t->constant);
-      continue;
+    switch (t->code) {
+      QUOREL_STEPS(0) QUOREL_STEPS(1) QUOREL_STEPS(2) QUOREL_STEPS(3) QUOREL_STEPS(4)
+      QUOREL_STEPS(5) QUOREL_STEPS(6) QUOREL_STEPS(7) QUOREL_STEPS(8)
+      default: return false;
     }
-    double r;
-    if (!TermNumber(vars, *t, r)) return false;
-    acc = ApplyOperator(acc, t->op, r);
   }
   out = acc;
   return true;
 }
+
+#undef QUOREL_STEPS
 
 const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch) {
   if (expr.terms.size() == 1) return OperandValue(vars, expr.terms[0].operand);

@@ -31,13 +31,21 @@ struct Term {
 // where the operand's number comes from.
 struct NumberTerm {
   enum Source : uint8_t { kConstant, kVariable, kElementByVariable, kOther };
+  // The ways a term's number is read, with an exact constant apart, and the
+  // code that joins one of them to the operator for the evaluator's one switch.
+  enum Read : uint8_t { kReadExact, kReadConstant, kReadVariable, kReadElement, kReadOther, kReads };
   uint8_t op;
   Source source;
   bool exact;              // kConstant: the number is its own 15-digit text form
+  uint8_t code = 0;        // op * kReads + the way it is read
   double constant;         // kConstant: the number
   const Operand* operand;  // kVariable: its slot once found; kElementByVariable: the
                            // array's entry once found; kOther: the operand
   const Operand* index;    // kElementByVariable: the plain variable that is the index
+  // The operand's slot (kElementByVariable: the array's entry) and the index
+  // variable's slot, copied here once the operand has found them.
+  mutable int32_t slot = 0;
+  mutable int32_t indexSlot = 0;
 };
 
 struct Expr {
@@ -53,7 +61,10 @@ std::shared_ptr<Expr> CompileExpression(TextView text);
 ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // The value when every operand is a number, without building a ScriptValue;
 // false when the general Evaluate must work it out (it raises what this would).
-bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out);
+bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
+inline bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out) {
+  return EvaluateNumberTerms(vars, expr.numeric.data(), expr.numeric.data() + expr.numeric.size(), out);
+}
 inline bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& out) {
   if (!expr.isConstant) return EvaluateNumberTerms(vars, expr, out);
   out = expr.constant;

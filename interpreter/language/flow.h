@@ -14,5 +14,7 @@ Text GosubLabelName(TextView raw);
 // The forms /go, /gosub and /if keep with their statement, made by the compile step.
 void PrepareJump(const Interp& in, const Statement& st, bool gosub);
 void PrepareIf(const Statement& st);
+// /if as the running statement, its argument its own.
+void RunIfStatement(Interp& in, const Statement& st);
 
 }  // namespace quorel

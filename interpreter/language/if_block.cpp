@@ -72,6 +72,11 @@ void RunIf(Interp& in, const IfForm& form) {
 
 }  // namespace
 
+void RunIfStatement(Interp& in, const Statement& st) {
+  if (st.extra) return RunIf(in, *static_cast<const IfForm*>(st.extra.get()));
+  RunIfUncached(in, Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)});
+}
+
 void CmdIf(Interp& in, Arg arg, int) {
   const Statement* st = in.currentStatement;
   if (st && &st->argText == arg.text && st->extra) return RunIf(in, *static_cast<const IfForm*>(st->extra.get()));

@@ -1,6 +1,7 @@
 // Counted loops: /repeat and /loop.
 #include "core/commands.h"
 #include "core/run.h"
+#include "language/loops.h"
 #include "language/statement_cache.h"
 
 namespace quorel {
@@ -34,29 +35,9 @@ void CmdRepeat(Interp& in, Arg arg, int) {
   if (!t.element && !t.reservedName) in.loopStack.back().slot = t.slot ? t.slot : in.vars.FindPlain(t.name);
 }
 
-namespace {
-
-// /loop on a counter that holds a whole number: true when it has been done.
-bool LoopOnWholeCounter(Interp& in, LoopEntry& loop) {
-  if (loop.slot == 0 || in.vars.Watcher()) return false;
-  const ScriptValue& v = in.vars.Slot(loop.slot);
-  double c = v.number;
-  if (v.isString || !(c >= -2147483648.0 && c <= 2147483647.0) || c != static_cast<int32_t>(c)) return false;
-  if (c < loop.end) {
-    in.sourceLine = loop.line;
-    in.vars.SetNumber(loop.slot, c + 1);
-    in.pieceCursor = loop.cursor;
-  } else {
-    in.loopStack.pop_back();
-  }
-  return true;
-}
-
-}  // namespace
-
 void CmdLoop(Interp& in, Arg, int) {
   if (in.loopStack.empty()) RaiseScriptError(u"ループが指定されていません。");
-  if (LoopOnWholeCounter(in, in.loopStack.back())) return;
+  if (!in.vars.Watcher() && LoopOnWholeCounter(in)) return;
   const LoopEntry& loop = in.loopStack.back();
   int32_t counter = CounterValue(in, loop);
   if (counter < loop.end) {

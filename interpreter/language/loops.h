@@ -1,0 +1,27 @@
+// The step of /loop that the main loop takes itself.
+#pragma once
+#include "core/interp.h"
+
+namespace quorel {
+
+// /loop on a counter that is a plain variable holding a whole number below the
+// end: counts it up and goes back; at the end leaves the loop. False when /loop's
+// handler must work it out (no loop, another counter, a watched store).
+inline bool LoopOnWholeCounter(Interp& in) {
+  if (in.loopStack.empty()) return false;
+  LoopEntry& loop = in.loopStack.back();
+  if (loop.slot == 0) return false;
+  const ScriptValue& v = in.vars.Slot(loop.slot);
+  double c = v.number;
+  if (v.isString || !(c >= -2147483648.0 && c <= 2147483647.0) || c != static_cast<int32_t>(c)) return false;
+  if (c < loop.end) {
+    in.sourceLine = loop.line;
+    in.vars.SetNumber(loop.slot, c + 1);
+    in.pieceCursor = loop.cursor;
+  } else {
+    in.loopStack.pop_back();
+  }
+  return true;
+}
+
+}  // namespace quorel
