@@ -73,57 +73,66 @@ namespace {
 Arg OwnArg(const Statement& st) { return Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)}; }
 
 // The statements run one after another. `hooked`: the statement budget and the
-// trace are on, and every store goes through its watched path.
+// trace are on, and every store goes through its watched path. Each statement's
+// work ends in its own jump to the next one's (threaded dispatch), which the
+// processor predicts far better than one shared jump.
 template <bool hooked>
 void Run(Interp& in) {
-  for (;;) {
-    if (hooked && in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0};
-    const Statement& st = NextStatement(in);
-    in.currentStatement = &st;
-    if (hooked && in.trace) TraceStatement(in, st);
-    switch (st.op) {
-      case Statement::kOpNothing:
-        break;
-      case Statement::kOpEnd:
-        return;
-      case Statement::kOpElse:
-        SkipBlock(in);
-        break;
-      case Statement::kOpNumberAssign:
-        in.currentCommand = kAssignmentWord;
-        if (!hooked && AssignNumber(in.vars, st)) break;
-        ExecuteAssignmentWhole(in.vars, *st.assignment, false);
-        break;
-      case Statement::kOpAssign:
-        in.currentCommand = kAssignmentWord;
-        ExecuteAssignment(in.vars, *st.assignment, false);
-        break;
-      case Statement::kOpLoop:
-        in.currentCommand = st.commandWord;
-        if (!hooked && LoopOnWholeCounter(in)) break;
-        CmdLoop(in, OwnArg(st), 0);
-        break;
-      case Statement::kOpIf:
-        in.currentCommand = st.commandWord;
-        RunIfStatement(in, st);
-        break;
-      case Statement::kOpGo:
-        in.currentCommand = st.commandWord;
-        CmdGo(in, OwnArg(st), 0);
-        break;
-      case Statement::kOpGosub:
-        in.currentCommand = st.commandWord;
-        CmdGosub(in, OwnArg(st), 0);
-        break;
-      case Statement::kOpRet:
-        in.currentCommand = st.commandWord;
-        CmdRet(in, OwnArg(st), 0);
-        break;
-      case Statement::kOpCommand:
-        DispatchCommand(in, st);
-        break;
-    }
-  }
+  static constexpr void* kWork[] = {
+      &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign,
+      &&loop, &&condition, &&go, &&gosub, &&ret,
+  };
+  static_assert(sizeof kWork / sizeof kWork[0] == Statement::kOpRet + 1);
+  const Statement* st;
+#define QUOREL_NEXT()                                                                   \
+  do {                                                                                  \
+    if (hooked && in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0}; \
+    st = &NextStatement(in);                                                            \
+    in.currentStatement = st;                                                           \
+    if (hooked && in.trace) TraceStatement(in, *st);                                    \
+    goto* kWork[st->op];                                                                \
+  } while (false)
+
+  QUOREL_NEXT();
+nothing:
+  QUOREL_NEXT();
+end:
+  return;
+otherwise:
+  SkipBlock(in);
+  QUOREL_NEXT();
+command:
+  DispatchCommand(in, *st);
+  QUOREL_NEXT();
+assign:
+  in.currentCommand = kAssignmentWord;
+  ExecuteAssignment(in.vars, *st->assignment, false);
+  QUOREL_NEXT();
+numberAssign:
+  in.currentCommand = kAssignmentWord;
+  if (hooked || !AssignNumber(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  QUOREL_NEXT();
+loop:
+  in.currentCommand = st->commandWord;
+  if (hooked || !LoopOnWholeCounter(in)) CmdLoop(in, OwnArg(*st), 0);
+  QUOREL_NEXT();
+condition:
+  in.currentCommand = st->commandWord;
+  RunIfStatement(in, *st);
+  QUOREL_NEXT();
+go:
+  in.currentCommand = st->commandWord;
+  RunJumpStatement(in, *st, false);
+  QUOREL_NEXT();
+gosub:
+  in.currentCommand = st->commandWord;
+  RunJumpStatement(in, *st, true);
+  QUOREL_NEXT();
+ret:
+  in.currentCommand = st->commandWord;
+  CmdRet(in, OwnArg(*st), 0);
+  QUOREL_NEXT();
+#undef QUOREL_NEXT
 }
 
 }  // namespace

@@ -163,9 +163,8 @@ bool Holds(const VariableTable& vars, const Comparison& c) {
   return HoldsGeneral(vars, c);
 }
 
-bool Holds(const VariableTable& vars, const Condition& c) {
+bool HoldsBoth(const VariableTable& vars, const Condition& c) {
   bool first = Holds(vars, c.first);
-  if (c.join == Condition::kSingle) return first;
   bool second = Holds(vars, c.second);
   return c.join == Condition::kAnd ? first && second : first || second;
 }

@@ -40,8 +40,11 @@ Comparison CompileComparison(TextView text);
 
 // Evaluates both comparisons of a pair, the first one first; raises the script
 // errors for a missing side or sign and for an unknown sign.
-bool Holds(const VariableTable& vars, const Condition& condition);
 bool Holds(const VariableTable& vars, const Comparison& comparison);
+bool HoldsBoth(const VariableTable& vars, const Condition& condition);
+inline bool Holds(const VariableTable& vars, const Condition& condition) {
+  return condition.join == Condition::kSingle ? Holds(vars, condition.first) : HoldsBoth(vars, condition);
+}
 // Compiles and evaluates one comparison text.
 bool EvaluateCondition(const VariableTable& vars, TextView comparison);
 

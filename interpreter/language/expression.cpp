@@ -324,8 +324,10 @@ template <int op, int read>
   double r;
   if constexpr (read == NumberTerm::kReadExact || read == NumberTerm::kReadConstant) {
     r = t.constant;
-  } else if (!TermNumber(vars, t, r)) {
-    return false;
+  } else {
+    double value;
+    if (!TermNumber(vars, t, value)) return false;
+    r = value;
   }
   acc = ApplyOperator<read == NumberTerm::kReadExact>(acc, op, r);
   return true;
@@ -350,9 +352,10 @@ template <int op, int read>
 
 }  // namespace
 
-bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out) {
-  double acc;
-  if (t == end || !TermNumber(vars, *t, acc)) return false;
+bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out) {
+  double first;  // read apart, so that the accumulator can stay in a register
+  if (t == end || !TermNumber(vars, *t, first)) return false;
+  double acc = first;
   for (++t; t != end; ++t) {
     switch (t->code) {
       QUOREL_STEPS(0) QUOREL_STEPS(1) QUOREL_STEPS(2) QUOREL_STEPS(3) QUOREL_STEPS(4)

@@ -61,7 +61,22 @@ std::shared_ptr<Expr> CompileExpression(TextView text);
 ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // The value when every operand is a number, without building a ScriptValue;
 // false when the general Evaluate must work it out (it raises what this would).
-bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
+bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
+// One constant, or one variable already found, is read here; the rest is worked out there.
+inline bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out) {
+  if (end - t == 1) {
+    if (t->source == NumberTerm::kConstant) {
+      out = t->constant;
+      return true;
+    }
+    if (t->source == NumberTerm::kVariable && t->slot != 0) {
+      const ScriptValue& v = vars.Slot(t->slot);
+      out = v.number;
+      return !v.isString;
+    }
+  }
+  return EvaluateSeveralNumberTerms(vars, t, end, out);
+}
 inline bool EvaluateNumberTerms(const VariableTable& vars, const Expr& expr, double& out) {
   return EvaluateNumberTerms(vars, expr.numeric.data(), expr.numeric.data() + expr.numeric.size(), out);
 }

@@ -67,16 +67,30 @@ void CmdGo(Interp& in, Arg arg, int) {
   }));
 }
 
-void CmdGosub(Interp& in, Arg arg, int) {
-  std::shared_ptr<const void> keep;
-  const JumpForm& jump = CachedForm<JumpForm>(in, arg, keep, [&](const Text& raw) {
-    return Resolve(in, GosubLabelName(raw));
-  });
+namespace {
+
+void Gosub(Interp& in, const JumpForm& jump) {
   if (static_cast<int>(in.gosubStack.size()) >= kMaxGosubDepth)
     RaiseScriptError(u"サブルーチンの構造が深すぎます。\rサブルーチンの構造は最大" +
                      DecimalText(kMaxGosubDepth) + u"階層です。");
   in.gosubStack.push_back({in.pieceCursor, in.sourceLine});
   JumpTo(in, jump);
+}
+
+}  // namespace
+
+void CmdGosub(Interp& in, Arg arg, int) {
+  std::shared_ptr<const void> keep;
+  Gosub(in, CachedForm<JumpForm>(in, arg, keep, [&](const Text& raw) { return Resolve(in, GosubLabelName(raw)); }));
+}
+
+void RunJumpStatement(Interp& in, const Statement& st, bool gosub) {
+  if (!st.extra) {
+    Arg own{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)};
+    return gosub ? CmdGosub(in, own, 0) : CmdGo(in, own, 0);
+  }
+  const JumpForm& jump = *static_cast<const JumpForm*>(st.extra.get());
+  return gosub ? Gosub(in, jump) : JumpTo(in, jump);
 }
 
 void CmdRet(Interp& in, Arg, int) {
