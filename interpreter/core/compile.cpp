@@ -36,6 +36,11 @@ void CompileAssignmentStatement(Statement& st) {
   st.op = Statement::kOpAssign;
   st.assignment = CompileAssignment(st.trimmed);
   const Assignment& a = *st.assignment;
+  if (a.direct && !a.target.element && a.value->terms.size() == 1) {
+    st.op = Statement::kOpCopy;
+    st.source = &a.value->terms[0].operand;
+    return;
+  }
   if (!a.plainNumeric) return;
   st.op = Statement::kOpNumberAssign;
   st.terms = a.value->numeric.data();
@@ -98,6 +103,8 @@ std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece
 void CompileScript(Interp& in) {
   int32_t count = static_cast<int32_t>(in.pieces.size()) - 1;
   in.program.assign(in.pieces.size(), nullptr);
+  in.programData = in.program.data();
+  in.programSize = static_cast<uint32_t>(in.program.size());
   for (int32_t i = 1; i <= count; ++i) {
     const Piece& piece = in.pieces[i];
     if (!piece.stmt) piece.stmt = CompileStatement(in, piece);

@@ -76,16 +76,18 @@ struct Statement {
   // What the main loop does with it: the commands it runs itself, and the
   // assignments of numbers to a plain variable, which it works out in place.
   enum Op : uint8_t {
-    kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign,
+    kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign, kOpCopy,
     kOpLoop, kOpIf, kOpGo, kOpGosub, kOpRet,
   };
   Kind kind = kNothing;
   Op op = kOpNothing;
   bool lineEnd = false;        // the piece's own: the line count goes up by it
-  // kOpNumberAssign: the value's terms (in `assignment`) and the target's slot once found.
+  // kOpNumberAssign and kOpCopy: the target's slot once found, and the value's
+  // terms or its one operand (in `assignment`).
   mutable int32_t targetSlot = 0;
   const NumberTerm* terms = nullptr;
   const NumberTerm* termsEnd = nullptr;
+  const Operand* source = nullptr;
   mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
   std::shared_ptr<Assignment> assignment;
   TextView commandWord;        // the table's word, for CurrentCommand
@@ -119,8 +121,11 @@ struct Interp {
   paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
-  // The statement of each piece by its index, once compiled; null before.
+  // The statement of each piece by its index, once compiled; null before. The main
+  // loop reads it through programData and programSize, set with it.
   std::vector<const Statement*> program;
+  const Statement* const* programData = nullptr;
+  uint32_t programSize = 0;
   std::vector<Label> labels;
   std::unordered_map<Text, int32_t> labelIndex;  // name -> first label with it
   int64_t statementBudget = 0;  // statements left to run before the run ends; 0: no limit

@@ -184,6 +184,7 @@ void LoadScript(Interp& in) {
 
   in.SaveCurrentStatement();
   in.program.clear();
+  in.programSize = 0;
   in.pieces.clear();
   in.pieces.emplace_back();  // entry 0 is never used
   in.labels.clear();

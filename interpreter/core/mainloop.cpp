@@ -57,16 +57,27 @@ namespace {
 
 // "$v = numbers" into a plain variable that holds a number, worked out in place;
 // false when the assignment must take its general path.
+[[gnu::always_inline]] inline int32_t TargetSlot(const Statement& st) {
+  if (st.targetSlot == 0) st.targetSlot = st.assignment->target.slot;
+  return st.targetSlot;
+}
+
 [[gnu::always_inline]] inline bool AssignNumber(VariableTable& vars, const Statement& st) {
-  int32_t slot = st.targetSlot;
-  if (slot == 0) {
-    slot = st.assignment->target.slot;
-    if (slot == 0) return false;
-    st.targetSlot = slot;
-  }
+  int32_t slot = TargetSlot(st);
+  if (slot == 0) return false;
   double n;
   if (vars.Slot(slot).isString || !EvaluateNumberTerms(vars, st.terms, st.termsEnd, n)) return false;
   vars.SetNumber(slot, n);
+  return true;
+}
+
+// "$v = one operand" into a plain variable, read in place; false when the
+// assignment must take its general path.
+[[gnu::always_inline]] inline bool CopyValue(VariableTable& vars, const Statement& st) {
+  int32_t slot = TargetSlot(st);
+  const ScriptValue* value = PlacedValue(vars, *st.source);
+  if (slot == 0 || !value) return false;
+  vars.Assign(slot, *value);
   return true;
 }
 
@@ -79,7 +90,7 @@ Arg OwnArg(const Statement& st) { return Arg{&st.argText, const_cast<std::shared
 template <bool hooked>
 void Run(Interp& in) {
   static constexpr void* kWork[] = {
-      &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign,
+      &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy,
       &&loop, &&condition, &&go, &&gosub, &&ret,
   };
   static_assert(sizeof kWork / sizeof kWork[0] == Statement::kOpRet + 1);
@@ -111,6 +122,10 @@ assign:
 numberAssign:
   in.currentCommand = kAssignmentWord;
   if (hooked || !AssignNumber(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  QUOREL_NEXT();
+copy:
+  in.currentCommand = kAssignmentWord;
+  if (hooked || !CopyValue(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 loop:
   in.currentCommand = st->commandWord;

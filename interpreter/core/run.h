@@ -31,9 +31,8 @@ void DispatchCommand(Interp& in, const Statement& st);
 const Statement& NextStatementSlow(Interp& in);
 inline const Statement& NextStatement(Interp& in) {
   int32_t cursor = in.pieceCursor + 1;
-  if (cursor <= 0 || cursor >= static_cast<int32_t>(in.program.size()) || !in.program[cursor])
-    return NextStatementSlow(in);
-  const Statement* st = in.program[cursor];
+  const Statement* st;
+  if (static_cast<uint32_t>(cursor) >= in.programSize || !(st = in.programData[cursor])) return NextStatementSlow(in);
   in.pieceCursor = cursor;
   in.sourceLine += st->lineEnd;
   return *st;

@@ -102,6 +102,8 @@ Comparison CompileComparison(TextView text) {
   if (c.right.expr && c.right.expr->terms.size() == 1) c.rightOperand = &c.right.expr->terms[0].operand;
   c.numeric = c.op != Comparison::kUnknown && c.left.expr && c.right.expr && !c.left.expr->numeric.empty() &&
               !c.right.expr->numeric.empty();
+  c.againstText = (c.op == Comparison::kEqual || c.op == Comparison::kDiffer) && c.leftOperand && c.rightOperand &&
+                  c.rightOperand->kind == Operand::kConstant && c.rightOperand->constant.isString;
   if (c.numeric) {
     const std::vector<NumberTerm>& l = c.left.expr->numeric;
     const std::vector<NumberTerm>& r = c.right.expr->numeric;
@@ -152,6 +154,12 @@ namespace {
 
 bool Holds(const VariableTable& vars, const Comparison& c) {
   if (c.incomplete) IncompleteCondition();
+  if (c.againstText) {
+    if (const ScriptValue* left = PlacedValue(vars, *c.leftOperand)) {
+      bool same = left->isString && SameText(left->text, c.rightOperand->constant.text);
+      return same == (c.op == Comparison::kEqual);
+    }
+  }
   double l, r;
   if (c.numeric && EvaluateNumberTerms(vars, c.leftTerms, c.leftEnd, l) &&
       EvaluateNumberTerms(vars, c.rightTerms, c.rightEnd, r))

@@ -18,6 +18,7 @@ struct Comparison {
   Text sign;
   Op op = kUnknown;
   bool numeric = false;     // both sides may be numbers alone: try the numeric path
+  bool againstText = false; // "=" or "<>" between one operand and a string literal
   const Operand* leftOperand = nullptr;   // the sides when each is one operand
   const Operand* rightOperand = nullptr;
   ConditionSide left, right;

@@ -70,10 +70,6 @@ double Power(double base, double exponent) {
   return p;
 }
 
-namespace {
-
-// An element whose index is one variable already found holding a whole number in
-// range, read without evaluating the index; null when the general path must read it.
 const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o) {
   if (o.slot == 0 || o.index->terms.size() != 1) return nullptr;
   const Operand& index = o.index->terms[0].operand;
@@ -84,8 +80,6 @@ const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o
   int32_t slot = vars.ElementSlot(o.slot, static_cast<int32_t>(d));
   return slot == 0 ? nullptr : &vars.Slot(slot);
 }
-
-}  // namespace
 
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   switch (o.kind) {

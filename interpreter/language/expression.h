@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/arithmetic.h"
 #include "language/value.h"
 #include "language/variables.h"
 
@@ -62,18 +63,25 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // The value when every operand is a number, without building a ScriptValue;
 // false when the general Evaluate must work it out (it raises what this would).
 bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
-// One constant, or one variable already found, is read here; the rest is worked out there.
+// One constant, one variable already found, or such a variable and an exact
+// constant, are worked out here; the rest there.
 inline bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out) {
-  if (end - t == 1) {
-    if (t->source == NumberTerm::kConstant) {
-      out = t->constant;
+  ptrdiff_t count = end - t;
+  if (count > 2) return EvaluateSeveralNumberTerms(vars, t, end, out);
+  if (t->source == NumberTerm::kVariable && t->slot != 0) {
+    const ScriptValue& v = vars.Slot(t->slot);
+    if (v.isString) return false;
+    if (count == 1) {
+      out = v.number;
       return true;
     }
-    if (t->source == NumberTerm::kVariable && t->slot != 0) {
-      const ScriptValue& v = vars.Slot(t->slot);
-      out = v.number;
-      return !v.isString;
+    if (t[1].exact) {
+      out = ApplyOperator<true>(v.number, t[1].op, t[1].constant);
+      return true;
     }
+  } else if (count == 1 && t->source == NumberTerm::kConstant) {
+    out = t->constant;
+    return true;
   }
   return EvaluateSeveralNumberTerms(vars, t, end, out);
 }
@@ -89,6 +97,17 @@ inline bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& 
 const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch);
 // The value of one compiled operand, in place.
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& operand);
+// An element whose index is one variable already found holding a whole number in
+// range, read without evaluating the index; null when the general path must read it.
+const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o);
+// The value of a constant, of a variable already found, or of an element indexed by
+// one, read in place; null when OperandValue must work it out.
+[[gnu::always_inline]] inline const ScriptValue* PlacedValue(const VariableTable& vars, const Operand& o) {
+  if (o.kind == Operand::kConstant) return &o.constant;
+  if (o.kind == Operand::kVariable) return o.slot != 0 ? &vars.Slot(o.slot) : nullptr;
+  if (o.kind == Operand::kElement) return ElementByVariable(vars, o);
+  return nullptr;
+}
 // Evaluates a text as it reads, operand by operand, without a compiled Expr (any
 // length, constant memory): the plain reading that the compiled form must agree with.
 ScriptValue Evaluate(const VariableTable& vars, TextView text);
