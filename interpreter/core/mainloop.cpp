@@ -84,9 +84,13 @@ namespace {
 Arg OwnArg(const Statement& st) { return Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)}; }
 
 // The statements run one after another. `hooked`: the statement budget and the
-// trace are on, and every store goes through its watched path. Each statement's
-// work ends in its own jump to the next one's (threaded dispatch), which the
-// processor predicts far better than one shared jump.
+// trace are on, and every store goes through its watched path.
+//
+// Each statement's work ends in its own jump to the next one's (threaded dispatch),
+// which the processor predicts far better than one shared jump. The piece cursor
+// and the line count live in registers: they are written through to the state
+// after every step, so that an error or a command always finds them there, and
+// read back only after a step that may have moved them.
 template <bool hooked>
 void Run(Interp& in) {
   static constexpr void* kWork[] = {
@@ -95,15 +99,39 @@ void Run(Interp& in) {
   };
   static_assert(sizeof kWork / sizeof kWork[0] == Statement::kOpRet + 1);
   const Statement* st;
-#define QUOREL_NEXT()                                                                   \
-  do {                                                                                  \
+  int32_t cursor, line;
+  const Statement* const* program;
+  uint32_t programSize;
+#define QUOREL_RELOAD()         \
+  do {                          \
+    cursor = in.pieceCursor;    \
+    line = in.sourceLine;       \
+    program = in.programData;   \
+    programSize = in.programSize; \
+  } while (false)
+#define QUOREL_NEXT()                                                                        \
+  do {                                                                                       \
     if (hooked && in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0}; \
-    st = &NextStatement(in);                                                            \
-    in.currentStatement = st;                                                           \
-    if (hooked && in.trace) TraceStatement(in, *st);                                    \
-    goto* kWork[st->op];                                                                \
+    ++cursor;                                                                                \
+    if (static_cast<uint32_t>(cursor) < programSize && (st = program[cursor])) {             \
+      line += st->lineEnd;                                                                   \
+      in.pieceCursor = cursor;                                                               \
+      in.sourceLine = line;                                                                  \
+    } else {                                                                                 \
+      st = &NextStatementSlow(in);                                                           \
+      QUOREL_RELOAD();                                                                       \
+    }                                                                                        \
+    in.currentStatement = st;                                                                \
+    if (hooked && in.trace) TraceStatement(in, *st);                                         \
+    goto* kWork[st->op];                                                                     \
+  } while (false)
+#define QUOREL_MOVED_NEXT() \
+  do {                      \
+    QUOREL_RELOAD();        \
+    QUOREL_NEXT();          \
   } while (false)
 
+  QUOREL_RELOAD();
   QUOREL_NEXT();
 nothing:
   QUOREL_NEXT();
@@ -111,10 +139,10 @@ end:
   return;
 otherwise:
   SkipBlock(in);
-  QUOREL_NEXT();
+  QUOREL_MOVED_NEXT();
 command:
   DispatchCommand(in, *st);
-  QUOREL_NEXT();
+  QUOREL_MOVED_NEXT();
 assign:
   in.currentCommand = kAssignmentWord;
   ExecuteAssignment(in.vars, *st->assignment, false);
@@ -129,25 +157,28 @@ copy:
   QUOREL_NEXT();
 loop:
   in.currentCommand = st->commandWord;
-  if (hooked || !LoopOnWholeCounter(in)) CmdLoop(in, OwnArg(*st), 0);
-  QUOREL_NEXT();
+  if (!hooked && LoopOnWholeCounter(in, cursor, line)) QUOREL_NEXT();
+  CmdLoop(in, OwnArg(*st), 0);
+  QUOREL_MOVED_NEXT();
 condition:
   in.currentCommand = st->commandWord;
   RunIfStatement(in, *st);
-  QUOREL_NEXT();
+  QUOREL_MOVED_NEXT();
 go:
   in.currentCommand = st->commandWord;
   RunJumpStatement(in, *st, false);
-  QUOREL_NEXT();
+  QUOREL_MOVED_NEXT();
 gosub:
   in.currentCommand = st->commandWord;
   RunJumpStatement(in, *st, true);
-  QUOREL_NEXT();
+  QUOREL_MOVED_NEXT();
 ret:
   in.currentCommand = st->commandWord;
   CmdRet(in, OwnArg(*st), 0);
-  QUOREL_NEXT();
+  QUOREL_MOVED_NEXT();
+#undef QUOREL_MOVED_NEXT
 #undef QUOREL_NEXT
+#undef QUOREL_RELOAD
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void CmdRepeat(Interp& in, Arg arg, int) {
 
 void CmdLoop(Interp& in, Arg, int) {
   if (in.loopStack.empty()) RaiseScriptError(u"ループが指定されていません。");
-  if (!in.vars.Watcher() && LoopOnWholeCounter(in)) return;
+  if (!in.vars.Watcher() && LoopOnWholeCounter(in, in.pieceCursor, in.sourceLine)) return;
   const LoopEntry& loop = in.loopStack.back();
   int32_t counter = CounterValue(in, loop);
   if (counter < loop.end) {

@@ -5,9 +5,11 @@
 namespace quorel {
 
 // /loop on a counter that is a plain variable holding a whole number below the
-// end: counts it up and goes back; at the end leaves the loop. False when /loop's
-// handler must work it out (no loop, another counter, a watched store).
-inline bool LoopOnWholeCounter(Interp& in) {
+// end: counts it up and goes back (moving `cursor` and `line`, the state's piece
+// cursor and line count or the main loop's copies of them); at the end leaves the
+// loop. False when /loop's handler must work it out (no loop, another counter, a
+// watched store).
+inline bool LoopOnWholeCounter(Interp& in, int32_t& cursor, int32_t& line) {
   if (in.loopStack.empty()) return false;
   LoopEntry& loop = in.loopStack.back();
   if (loop.slot == 0) return false;
@@ -15,9 +17,9 @@ inline bool LoopOnWholeCounter(Interp& in) {
   double c = v.number;
   if (v.isString || !(c >= -2147483648.0 && c <= 2147483647.0) || c != static_cast<int32_t>(c)) return false;
   if (c < loop.end) {
-    in.sourceLine = loop.line;
+    line = loop.line;
     in.vars.SetNumber(loop.slot, c + 1);
-    in.pieceCursor = loop.cursor;
+    cursor = loop.cursor;
   } else {
     in.loopStack.pop_back();
   }
