@@ -308,60 +308,64 @@ namespace {
   return !v->isString;
 }
 
-}  // namespace
-
-namespace {
-
-// One term after the first: its number read as `read` says, joined by the operator `op`.
-template <int op, int read>
-[[gnu::always_inline]] inline bool Step(const VariableTable& vars, const NumberTerm& t, double& acc) {
-  double r;
+// A term's number read as `read` says; false when it is a string or needs the general path.
+template <int read>
+[[gnu::always_inline]] inline bool ReadTerm(const VariableTable& vars, const NumberTerm& t, double& r) {
   if constexpr (read == NumberTerm::kReadExact || read == NumberTerm::kReadConstant) {
     r = t.constant;
+    return true;
+  } else if constexpr (read == NumberTerm::kReadVariable) {
+    int32_t slot = CachedSlot(t.slot, *t.operand);
+    if (slot == 0) return false;
+    const ScriptValue& v = vars.Slot(slot);
+    r = v.number;
+    return !v.isString;
   } else {
     double value;
     if (!TermNumber(vars, t, value)) return false;
     r = value;
+    return true;
   }
-  acc = ApplyOperator<read == NumberTerm::kReadExact>(acc, op, r);
-  return true;
 }
-
-#define QUOREL_STEPS(op)                                                              \
-  case op * NumberTerm::kReads + NumberTerm::kReadExact:                              \
-    if (!Step<op, NumberTerm::kReadExact>(vars, *t, acc)) return false;               \
-    break;                                                                            \
-  case op * NumberTerm::kReads + NumberTerm::kReadConstant:                           \
-    if (!Step<op, NumberTerm::kReadConstant>(vars, *t, acc)) return false;            \
-    break;                                                                            \
-  case op * NumberTerm::kReads + NumberTerm::kReadVariable:                           \
-    if (!Step<op, NumberTerm::kReadVariable>(vars, *t, acc)) return false;            \
-    break;                                                                            \
-  case op * NumberTerm::kReads + NumberTerm::kReadElement:                            \
-    if (!Step<op, NumberTerm::kReadElement>(vars, *t, acc)) return false;             \
-    break;                                                                            \
-  case op * NumberTerm::kReads + NumberTerm::kReadOther:                              \
-    if (!Step<op, NumberTerm::kReadOther>(vars, *t, acc)) return false;               \
-    break;
 
 }  // namespace
 
+// The terms after the first are threaded: each step ends in its own jump to the
+// next term's step, chosen by the term's code (operator and way of reading).
 bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out) {
+#define QUOREL_STEP_ADDRESSES(op) &&step##op##_0, &&step##op##_1, &&step##op##_2, &&step##op##_3, &&step##op##_4,
+  static constexpr void* kSteps[] = {
+      QUOREL_STEP_ADDRESSES(0) QUOREL_STEP_ADDRESSES(1) QUOREL_STEP_ADDRESSES(2)
+      QUOREL_STEP_ADDRESSES(3) QUOREL_STEP_ADDRESSES(4) QUOREL_STEP_ADDRESSES(5)
+      QUOREL_STEP_ADDRESSES(6) QUOREL_STEP_ADDRESSES(7) QUOREL_STEP_ADDRESSES(8)
+  };
+  static_assert(sizeof kSteps / sizeof kSteps[0] == 9 * NumberTerm::kReads);
+  static_assert(NumberTerm::kReadExact == 0 && NumberTerm::kReadConstant == 1 && NumberTerm::kReadVariable == 2 &&
+                NumberTerm::kReadElement == 3 && NumberTerm::kReadOther == 4);
+#undef QUOREL_STEP_ADDRESSES
   double first;  // read apart, so that the accumulator can stay in a register
   if (t == end || !TermNumber(vars, *t, first)) return false;
   double acc = first;
-  for (++t; t != end; ++t) {
-    switch (t->code) {
-      QUOREL_STEPS(0) QUOREL_STEPS(1) QUOREL_STEPS(2) QUOREL_STEPS(3) QUOREL_STEPS(4)
-      QUOREL_STEPS(5) QUOREL_STEPS(6) QUOREL_STEPS(7) QUOREL_STEPS(8)
-      default: return false;
-    }
+  if (++t == end) goto done;
+  goto* kSteps[t->code];
+#define QUOREL_STEP(op, read)                         \
+  step##op##_##read : {                               \
+    double r;                                         \
+    if (!ReadTerm<read>(vars, *t, r)) return false;   \
+    acc = ApplyOperator<read == 0>(acc, op, r);       \
+    if (++t == end) goto done;                        \
+    goto* kSteps[t->code];                            \
   }
+#define QUOREL_STEPS(op) \
+  QUOREL_STEP(op, 0) QUOREL_STEP(op, 1) QUOREL_STEP(op, 2) QUOREL_STEP(op, 3) QUOREL_STEP(op, 4)
+  QUOREL_STEPS(0) QUOREL_STEPS(1) QUOREL_STEPS(2) QUOREL_STEPS(3) QUOREL_STEPS(4)
+  QUOREL_STEPS(5) QUOREL_STEPS(6) QUOREL_STEPS(7) QUOREL_STEPS(8)
+#undef QUOREL_STEPS
+#undef QUOREL_STEP
+done:
   out = acc;
   return true;
 }
-
-#undef QUOREL_STEPS
 
 const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch) {
   if (expr.terms.size() == 1) return OperandValue(vars, expr.terms[0].operand);

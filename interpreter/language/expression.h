@@ -65,7 +65,8 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
 // One constant, one variable already found, or such a variable and an exact
 // constant, are worked out here; the rest there.
-inline bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out) {
+[[gnu::always_inline]] inline bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t,
+                                                     const NumberTerm* end, double& out) {
   ptrdiff_t count = end - t;
   if (count > 2) return EvaluateSeveralNumberTerms(vars, t, end, out);
   if (t->source == NumberTerm::kVariable && t->slot != 0) {
