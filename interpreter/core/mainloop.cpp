@@ -4,6 +4,7 @@
 #include "core/trace.h"
 #include "core/commands.h"
 #include "language/flow.h"
+#include "language/if_block.h"
 #include "language/loops.h"
 
 namespace quorel {
@@ -160,10 +161,19 @@ loop:
   if (!hooked && LoopOnWholeCounter(in, cursor, line)) QUOREL_NEXT();
   CmdLoop(in, OwnArg(*st), 0);
   QUOREL_MOVED_NEXT();
-condition:
+condition: {
   in.currentCommand = st->commandWord;
-  RunIfStatement(in, *st);
-  QUOREL_MOVED_NEXT();
+  const auto* form = static_cast<const IfForm*>(st->extra.get());
+  if (hooked || !form || form->skipTo <= 0) {
+    RunIfStatement(in, *st);
+    QUOREL_MOVED_NEXT();
+  }
+  if (!Holds(in.vars, form->condition)) {
+    line += form->skipLines;
+    cursor = form->skipTo;
+  }
+  QUOREL_NEXT();
+}
 go:
   in.currentCommand = st->commandWord;
   RunJumpStatement(in, *st, false);

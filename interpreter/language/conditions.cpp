@@ -55,15 +55,6 @@ inline const ScriptValue& QuickValue(const VariableTable& vars, const Operand& o
   return OperandValue(vars, o);
 }
 
-inline bool SameText(const Text& a, const Text& b) {
-  size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n > 16) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 inline bool Equal(const ScriptValue& a, const ScriptValue& b) {
   if (a.isString != b.isString) return false;
   if (!a.isString) return a.number == b.number;
@@ -154,16 +145,8 @@ namespace {
 
 bool Holds(const VariableTable& vars, const Comparison& c) {
   if (c.incomplete) IncompleteCondition();
-  if (c.againstText) {
-    if (const ScriptValue* left = PlacedValue(vars, *c.leftOperand)) {
-      bool same = left->isString && SameText(left->text, c.rightOperand->constant.text);
-      return same == (c.op == Comparison::kEqual);
-    }
-  }
-  double l, r;
-  if (c.numeric && EvaluateNumberTerms(vars, c.leftTerms, c.leftEnd, l) &&
-      EvaluateNumberTerms(vars, c.rightTerms, c.rightEnd, r))
-    return Test(c.op, Order(l, r));
+  bool holds;
+  if (HoldsQuickly(vars, c, holds)) return holds;
   if (c.leftOperand && c.rightOperand) {
     const ScriptValue& left = QuickValue(vars, *c.leftOperand);
     return Decide(c, left, QuickValue(vars, *c.rightOperand));

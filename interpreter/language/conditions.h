@@ -43,8 +43,47 @@ Comparison CompileComparison(TextView text);
 // errors for a missing side or sign and for an unknown sign.
 bool Holds(const VariableTable& vars, const Comparison& comparison);
 bool HoldsBoth(const VariableTable& vars, const Condition& condition);
+
+// Whether two numbers stand in a comparison's relation.
+[[gnu::always_inline]] inline bool Compare(Comparison::Op op, double l, double r) {
+  switch (op) {
+    case Comparison::kEqual: return l == r;
+    case Comparison::kDiffer: return l != r;
+    case Comparison::kLess: return l < r;
+    case Comparison::kGreater: return l > r;
+    case Comparison::kNotLess: return l >= r;
+    case Comparison::kNotGreater: return l <= r;
+    case Comparison::kUnknown: break;
+  }
+  return false;
+}
+
+inline bool SameText(const Text& a, const Text& b) {
+  size_t n = a.size();
+  return n == b.size() && std::char_traits<char16_t>::compare(a.data(), b.data(), n) == 0;
+}
+
+// A string literal against one operand, or numbers on both sides, read in place:
+// true with `holds` set, false when Holds must work the comparison out.
+[[gnu::always_inline]] inline bool HoldsQuickly(const VariableTable& vars, const Comparison& c, bool& holds) {
+  if (c.againstText) {
+    const ScriptValue* left = PlacedValue(vars, *c.leftOperand);
+    if (!left) return false;
+    holds = (left->isString && SameText(left->text, c.rightOperand->constant.text)) == (c.op == Comparison::kEqual);
+    return true;
+  }
+  double l, r;
+  if (!c.numeric || !EvaluateNumberTerms(vars, c.leftTerms, c.leftEnd, l) ||
+      !EvaluateNumberTerms(vars, c.rightTerms, c.rightEnd, r))
+    return false;
+  holds = Compare(c.op, l, r);
+  return true;
+}
+
 inline bool Holds(const VariableTable& vars, const Condition& condition) {
-  return condition.join == Condition::kSingle ? Holds(vars, condition.first) : HoldsBoth(vars, condition);
+  if (condition.join != Condition::kSingle) return HoldsBoth(vars, condition);
+  bool holds;
+  return HoldsQuickly(vars, condition.first, holds) ? holds : Holds(vars, condition.first);
 }
 // Compiles and evaluates one comparison text.
 bool EvaluateCondition(const VariableTable& vars, TextView comparison);

@@ -3,19 +3,12 @@
 #include "core/run.h"
 #include "language/conditions.h"
 #include "language/flow.h"
+#include "language/if_block.h"
 #include "language/statement_cache.h"
 
 namespace quorel {
 
 namespace {
-
-struct IfForm {
-  bool hasBrace = false;
-  Condition condition;
-  // Where the skip of this /if stops and how many lines it passes, once known.
-  mutable int32_t skipTo = 0;
-  mutable int32_t skipLines = 0;
-};
 
 IfForm CompileIf(const Text& raw) {
   IfForm form;
@@ -28,18 +21,49 @@ IfForm CompileIf(const Text& raw) {
 
 bool EndsWithBrace(const Text& piece) { return !piece.empty() && piece.back() == u'}'; }
 
+// The skip's stop: tracks the depth of /if blocks over the pieces taken.
+class BlockEnd {
+ public:
+  // Whether the piece just taken ends the skip: it closes the block or holds "}else{".
+  bool At(const Text& piece) {
+    bool closes = EndsWithBrace(piece);
+    if (depth_ == 0 && (closes || piece.find(u"}else{") != Text::npos)) return true;
+    if (piece.starts_with(u"/if")) ++depth_;
+    if (closes) --depth_;
+    return false;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
 // Takes pieces up to the one that closes the block or holds "}else{".
 [[gnu::noinline]] void SkipFalseBlock(Interp& in) {
-  int depth = 0;
+  BlockEnd end;
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
     if (st.kind == Statement::kEnd) RaiseScriptError(u"[ } ]が存在しません。");
-    const Text& piece = st.stripped;
-    bool closes = EndsWithBrace(piece);
-    if (depth == 0 && (closes || piece.find(u"}else{") != Text::npos)) return;
-    if (piece.starts_with(u"/if")) ++depth;
-    if (closes) --depth;
+    if (end.At(st.stripped)) return;
   }
+}
+
+// Where the skip from the current piece would stop, found without taking the
+// pieces: kept in the form. -1 when the script ends first (the skip raises then).
+void FindSkip(const Interp& in, const IfForm& form) {
+  BlockEnd end;
+  int32_t lines = 0;
+  for (int32_t at = in.pieceCursor + 1; at < static_cast<int32_t>(in.pieces.size()); ++at) {
+    const Piece& piece = in.pieces[at];
+    const Statement& st = StatementOf(in, piece);
+    lines += piece.lineEnd;
+    if (st.kind == Statement::kEnd) break;
+    if (end.At(st.stripped)) {
+      form.skipTo = at;
+      form.skipLines = lines;
+      return;
+    }
+  }
+  form.skipTo = -1;
 }
 
 }  // namespace
@@ -52,16 +76,15 @@ namespace {
 
 void RunIf(Interp& in, const IfForm& form) {
   if (!form.hasBrace) NoTarget();
-  if (Holds(in.vars, form.condition)) return;
+  bool holds = Holds(in.vars, form.condition);
+  if (form.skipTo == 0) FindSkip(in, form);
+  if (holds) return;
   if (form.skipTo > 0) {
     in.sourceLine += form.skipLines;
     in.pieceCursor = form.skipTo;
     return;
   }
-  int32_t startLine = in.sourceLine;
   SkipFalseBlock(in);
-  form.skipTo = in.pieceCursor;
-  form.skipLines = in.sourceLine - startLine;
 }
 
 // An argument that is not the running statement's own, or a form not made yet.
