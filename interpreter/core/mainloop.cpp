@@ -139,6 +139,11 @@ nothing:
 end:
   return;
 otherwise:
+  if (const auto* skip = static_cast<const ElseSkip*>(st->extra.get()); skip && !hooked) {
+    line += skip->lines;
+    cursor = skip->to;
+    QUOREL_NEXT();
+  }
   SkipBlock(in);
   QUOREL_MOVED_NEXT();
 command:

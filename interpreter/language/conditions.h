@@ -1,5 +1,6 @@
 // The conditions of /if: one comparison, or two joined by "&&" or "||".
 #pragma once
+#include <cstring>
 #include <memory>
 
 #include "language/expression.h"
@@ -58,9 +59,21 @@ bool HoldsBoth(const VariableTable& vars, const Condition& condition);
   return false;
 }
 
+// Equal texts, compared four characters at a time.
 inline bool SameText(const Text& a, const Text& b) {
   size_t n = a.size();
-  return n == b.size() && std::char_traits<char16_t>::compare(a.data(), b.data(), n) == 0;
+  if (n != b.size()) return false;
+  const char16_t* p = a.data();
+  const char16_t* q = b.data();
+  for (; n >= 4; n -= 4, p += 4, q += 4) {
+    uint64_t x, y;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&y, q, sizeof y);
+    if (x != y) return false;
+  }
+  for (; n > 0; --n)
+    if (*p++ != *q++) return false;
+  return true;
 }
 
 // A string literal against one operand, or numbers on both sides, read in place:
@@ -80,7 +93,7 @@ inline bool SameText(const Text& a, const Text& b) {
   return true;
 }
 
-inline bool Holds(const VariableTable& vars, const Condition& condition) {
+[[gnu::always_inline]] inline bool Holds(const VariableTable& vars, const Condition& condition) {
   if (condition.join != Condition::kSingle) return HoldsBoth(vars, condition);
   bool holds;
   return HoldsQuickly(vars, condition.first, holds) ? holds : Holds(vars, condition.first);

@@ -40,6 +40,8 @@ Operand VariableOperand(TextView text) {
   o.kind = Operand::kElement;
   o.text = name.substr(0, open + 1);
   o.index = CompileExpression(TextView(name).substr(open + 1, close - open - 1));
+  if (o.index->terms.size() == 1 && o.index->terms[0].operand.kind == Operand::kVariable)
+    o.indexVariable = &o.index->terms[0].operand;
   o.rest = name.substr(close);
   return o;
 }
@@ -70,16 +72,6 @@ double Power(double base, double exponent) {
   return p;
 }
 
-const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o) {
-  if (o.slot == 0 || o.index->terms.size() != 1) return nullptr;
-  const Operand& index = o.index->terms[0].operand;
-  if (index.kind != Operand::kVariable || index.slot == 0) return nullptr;
-  const ScriptValue& i = vars.Slot(index.slot);
-  double d = i.number;
-  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<int32_t>(d)) return nullptr;
-  int32_t slot = vars.ElementSlot(o.slot, static_cast<int32_t>(d));
-  return slot == 0 ? nullptr : &vars.Slot(slot);
-}
 
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& o) {
   switch (o.kind) {
@@ -271,13 +263,6 @@ namespace {
   return cached;
 }
 
-// Whether a value is a whole number in the 32-bit range: then it is its own rounding.
-[[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {
-  double d = i.number;
-  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0)) return false;
-  index = static_cast<int32_t>(d);
-  return d == index;
-}
 
 // The number an operand reads when it reads one from a known place; false when it
 // reads a string or needs the general path (a variable not found yet, an error).

@@ -19,6 +19,7 @@ struct Operand {
   ScriptValue constant;          // kConstant: a number or a string literal
   Text text;                     // kVariable: the name; kElement: "$x["
   std::shared_ptr<Expr> index;   // kElement: the index expression
+  const Operand* indexVariable = nullptr;  // kElement: the index when it is one plain variable
   Text rest;                     // kElement: the text from the "]" on
   mutable int32_t slot = 0;      // kVariable: the slot once found; kElement: the array's entry
 };
@@ -98,9 +99,22 @@ inline bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& 
 const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch);
 // The value of one compiled operand, in place.
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& operand);
+// Whether a value is a whole number in the 32-bit range: then it is its own rounding.
+[[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {
+  double d = i.number;
+  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0)) return false;
+  index = static_cast<int32_t>(d);
+  return d == index;
+}
 // An element whose index is one variable already found holding a whole number in
 // range, read without evaluating the index; null when the general path must read it.
-const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o);
+[[gnu::always_inline]] inline const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o) {
+  const Operand* index = o.indexVariable;
+  int32_t at;
+  if (o.slot == 0 || !index || index->slot == 0 || !WholeIndex(vars.Slot(index->slot), at)) return nullptr;
+  int32_t slot = vars.ElementSlot(o.slot, at);
+  return slot == 0 ? nullptr : &vars.Slot(slot);
+}
 // The value of a constant, of a variable already found, or of an element indexed by
 // one, read in place; null when OperandValue must work it out.
 [[gnu::always_inline]] inline const ScriptValue* PlacedValue(const VariableTable& vars, const Operand& o) {

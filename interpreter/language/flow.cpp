@@ -7,12 +7,6 @@ namespace quorel {
 
 namespace {
 
-// Where the skip from one "}else{" piece stops and how many lines it passes.
-struct ElseSkip {
-  int32_t to;
-  int32_t lines;
-};
-
 void SkipToBranchEnd(Interp& in) {
   int depth = 1;
   for (;;) {

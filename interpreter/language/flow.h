@@ -6,6 +6,12 @@ namespace quorel {
 
 // Skips an else branch: the main loop has just met "}else{".
 void SkipBlock(Interp& in);
+// Where the skip from one "}else{" piece stops and how many lines it passes, kept
+// with the statement once the skip has been taken.
+struct ElseSkip {
+  int32_t to;
+  int32_t lines;
+};
 
 // The label text that /go and /gosub look for, from their argument text.
 Text GoLabelName(TextView raw);
