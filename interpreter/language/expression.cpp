@@ -204,6 +204,9 @@ void CompileNumeric(Expr& expr) {
 
 std::shared_ptr<Expr> CompileExpression(TextView source) {
   auto expr = std::make_shared<Expr>();
+  size_t operators = 0;  // at least the operators outside strings: room for the terms at once
+  for (char16_t c : source) operators += IsOperator(c);
+  expr->terms.reserve(operators + 1);
   ForEachTerm(source, [&](char16_t op, Operand&& o) { expr->terms.push_back({op, std::move(o)}); });
   CompileNumeric(*expr);
   return expr;

@@ -39,13 +39,15 @@ Text UpperCase(TextView text) {
 }
 
 Text StripSpaces(TextView text) {
-  Text out;
-  out.reserve(text.size());
+  Text out(text.size(), u'\0');
+  char16_t* to = out.data();
   bool inside = false;
   for (char16_t c : text) {
     if (c == u'"') inside = !inside;
-    if (c != u' ' || inside) out.push_back(c);
+    *to = c;
+    to += c != u' ' || inside;
   }
+  out.resize(static_cast<size_t>(to - out.data()));
   return out;
 }
 

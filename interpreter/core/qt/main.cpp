@@ -61,7 +61,10 @@ int main(int argc, char** argv) {
   if (early >= 0) return early;
   if (options.check) return CheckOnly(options);
   desktop::ChoosePlatform(options.headless);
-  QApplication app(argc, argv);
+  // Never destroyed: tearing the application down (fonts, the platform plugin) costs
+  // a few milliseconds at every exit and gives nothing back that the end of the
+  // process does not. It stays reachable through QCoreApplication::instance().
+  new QApplication(argc, argv);
   // The installed icon and menu entry, so that the desktop shows the window as quorel.
   QGuiApplication::setDesktopFileName(QStringLiteral("quorel"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorel")));
