@@ -139,9 +139,17 @@ namespace {
 // Cuts a prepared text into its operands and calls emit(op, operand) for each.
 template <typename Emit>
 void ForEachTerm(TextView source, Emit emit) {
-  Text text = StripSpaces(source);
-  size_t brace = text.find(u'}');
-  if (brace != Text::npos) text.resize(brace);
+  // Short texts (all compiled ones) are stripped on the stack, longer ones on the heap.
+  char16_t local[kMaxCompiledLength];
+  Text heap;
+  TextView text;
+  if (source.size() <= kMaxCompiledLength) {
+    text = TextView(local, StripSpacesInto(source, local));
+  } else {
+    heap = StripSpaces(source);
+    text = heap;
+  }
+  text = text.substr(0, text.find(u'}'));
   size_t pos = 0;
   char16_t op = 0;
   for (;;) {
@@ -156,7 +164,7 @@ void ForEachTerm(TextView source, Emit emit) {
       }
       ++pos;
     }
-    emit(op, CompileOperand(TextView(text).substr(start, pos - start)));
+    emit(op, CompileOperand(text.substr(start, pos - start)));
     if (pos >= text.size()) break;
     op = text[pos++];
   }

@@ -38,16 +38,20 @@ Text UpperCase(TextView text) {
   return out;
 }
 
-Text StripSpaces(TextView text) {
-  Text out(text.size(), u'\0');
-  char16_t* to = out.data();
+size_t StripSpacesInto(TextView text, char16_t* out) {
+  char16_t* to = out;
   bool inside = false;
   for (char16_t c : text) {
     if (c == u'"') inside = !inside;
     *to = c;
     to += c != u' ' || inside;
   }
-  out.resize(static_cast<size_t>(to - out.data()));
+  return static_cast<size_t>(to - out);
+}
+
+Text StripSpaces(TextView text) {
+  Text out(text.size(), u'\0');
+  out.resize(StripSpacesInto(text, out.data()));
   return out;
 }
 

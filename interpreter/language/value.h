@@ -71,4 +71,6 @@ Text LowerCase(TextView text);
 Text UpperCase(TextView text);
 // The text with every blank outside double quotes removed.
 Text StripSpaces(TextView text);
+// The same written to `out`, which has room for text.size() characters; returns the length.
+size_t StripSpacesInto(TextView text, char16_t* out);
 }  // namespace quorel

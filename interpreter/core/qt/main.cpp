@@ -127,5 +127,12 @@ int main(int argc, char** argv) {
     while (!host.CloseRequested()) host.WaitForEvents(1000);
   // Closing the window stops and closes the music before the end.
   if (host.CloseRequested()) quorel::StopMusic(in);
+  // The pieces of the script and their compiled forms are many small blocks: freeing
+  // them one by one takes a millisecond for a large script, and the end of the
+  // process frees them at once.
+  static auto* const finalPieces = new std::vector<quorel::Piece>();
+  finalPieces->swap(in.pieces);
+  in.program.clear();
+  in.currentStatement = nullptr;
   return status < 0 ? 0 : status;
 }
