@@ -63,6 +63,13 @@ std::shared_ptr<Expr> CompileExpression(TextView text);
 ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // The value when every operand is a number, without building a ScriptValue;
 // false when the general Evaluate must work it out (it raises what this would).
+// Whether a value is a whole number in the 32-bit range: then it is its own rounding.
+[[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {
+  double d = i.number;
+  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0)) return false;
+  index = static_cast<int32_t>(d);
+  return d == index;
+}
 bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
 // One constant, one variable already found, or such a variable and an exact
 // constant, are worked out here; the rest there.
@@ -77,8 +84,23 @@ bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, 
       out = v.number;
       return true;
     }
-    if (t[1].exact) {
-      out = ApplyOperator<true>(v.number, t[1].op, t[1].constant);
+    const NumberTerm& second = t[1];
+    if (second.exact) {
+      out = ApplyOperator<true>(v.number, second.op, second.constant);
+      return true;
+    }
+    // A variable or an element indexed by one, each already found.
+    const ScriptValue* r = nullptr;
+    int32_t at;
+    if (second.source == NumberTerm::kVariable && second.slot != 0) {
+      r = &vars.Slot(second.slot);
+    } else if (second.source == NumberTerm::kElementByVariable && second.slot != 0 && second.indexSlot != 0 &&
+               WholeIndex(vars.Slot(second.indexSlot), at)) {
+      int32_t slot = vars.ElementSlot(second.slot, at);
+      if (slot != 0) r = &vars.Slot(slot);
+    }
+    if (r && !r->isString) {
+      out = ApplyOperator(v.number, second.op, r->number);
       return true;
     }
   } else if (count == 1 && t->source == NumberTerm::kConstant) {
@@ -99,13 +121,6 @@ inline bool EvaluateNumber(const VariableTable& vars, const Expr& expr, double& 
 const ScriptValue& EvaluateInPlace(const VariableTable& vars, const Expr& expr, ScriptValue& scratch);
 // The value of one compiled operand, in place.
 const ScriptValue& OperandValue(const VariableTable& vars, const Operand& operand);
-// Whether a value is a whole number in the 32-bit range: then it is its own rounding.
-[[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {
-  double d = i.number;
-  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0)) return false;
-  index = static_cast<int32_t>(d);
-  return d == index;
-}
 // An element whose index is one variable already found holding a whole number in
 // range, read without evaluating the index; null when the general path must read it.
 [[gnu::always_inline]] inline const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o) {
