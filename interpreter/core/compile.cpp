@@ -41,6 +41,15 @@ void CompileAssignmentStatement(Statement& st) {
     st.source = &a.value->terms[0].operand;
     return;
   }
+  const Target& t = a.target;
+  bool numbers = a.direct && a.value->terms.size() > 1 && !a.value->numeric.empty();
+  if (numbers && t.element && t.index->terms.size() == 1 && t.index->terms[0].operand.kind == Operand::kVariable) {
+    st.op = Statement::kOpElementAssign;
+    st.targetIndex = &t.index->terms[0].operand;
+    st.terms = a.value->numeric.data();
+    st.termsEnd = st.terms + a.value->numeric.size();
+    return;
+  }
   if (!a.plainNumeric) return;
   st.op = Statement::kOpNumberAssign;
   st.terms = a.value->numeric.data();

@@ -76,7 +76,7 @@ struct Statement {
   // What the main loop does with it: the commands it runs itself, and the
   // assignments of numbers to a plain variable, which it works out in place.
   enum Op : uint8_t {
-    kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign, kOpCopy,
+    kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign, kOpCopy, kOpElementAssign,
     kOpLoop, kOpIf, kOpGo, kOpGosub, kOpRet,
   };
   Kind kind = kNothing;
@@ -88,6 +88,8 @@ struct Statement {
   const NumberTerm* terms = nullptr;
   const NumberTerm* termsEnd = nullptr;
   const Operand* source = nullptr;
+  // kOpElementAssign: the value's terms, and the plain variable that is the index.
+  const Operand* targetIndex = nullptr;
   mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
   std::shared_ptr<Assignment> assignment;
   TextView commandWord;        // the table's word, for CurrentCommand

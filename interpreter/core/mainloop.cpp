@@ -82,6 +82,21 @@ namespace {
   return true;
 }
 
+// "$a[$i] = numbers" into an element that holds a number, its index a plain
+// variable holding a whole number; false when the assignment must take its
+// general path (which raises what this cannot see).
+[[gnu::always_inline]] inline bool AssignNumberToElement(VariableTable& vars, const Statement& st) {
+  const Target& target = st.assignment->target;
+  const Operand& index = *st.targetIndex;
+  int32_t at;
+  if (target.slot == 0 || index.slot == 0 || !WholeIndex(vars.Slot(index.slot), at)) return false;
+  int32_t slot = vars.ElementSlot(target.slot, at);
+  double n;
+  if (slot == 0 || vars.Slot(slot).isString || !EvaluateNumberTerms(vars, st.terms, st.termsEnd, n)) return false;
+  vars.SetNumber(slot, n);
+  return true;
+}
+
 Arg OwnArg(const Statement& st) { return Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)}; }
 
 // The statements run one after another. `hooked`: the statement budget and the
@@ -95,7 +110,7 @@ Arg OwnArg(const Statement& st) { return Arg{&st.argText, const_cast<std::shared
 template <bool hooked>
 void Run(Interp& in) {
   static constexpr void* kWork[] = {
-      &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy,
+      &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy, &&elementAssign,
       &&loop, &&condition, &&go, &&gosub, &&ret,
   };
   static_assert(sizeof kWork / sizeof kWork[0] == Statement::kOpRet + 1);
@@ -160,6 +175,10 @@ numberAssign:
 copy:
   in.currentCommand = kAssignmentWord;
   if (hooked || !CopyValue(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  QUOREL_NEXT();
+elementAssign:
+  in.currentCommand = kAssignmentWord;
+  if (hooked || !AssignNumberToElement(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 loop:
   in.currentCommand = st->commandWord;
