@@ -41,6 +41,11 @@ void CompileAssignmentStatement(Statement& st) {
     st.source = &a.value->terms[0].operand;
     return;
   }
+  if (a.append && a.value->terms.size() == 2) {
+    st.op = Statement::kOpAppend;
+    st.source = &a.value->terms[1].operand;
+    return;
+  }
   const Target& t = a.target;
   bool numbers = a.direct && a.value->terms.size() > 1 && !a.value->numeric.empty();
   if (numbers && t.element && t.index->terms.size() == 1 && t.index->terms[0].operand.kind == Operand::kVariable) {

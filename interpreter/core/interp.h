@@ -76,14 +76,14 @@ struct Statement {
   // What the main loop does with it: the commands it runs itself, and the
   // assignments of numbers to a plain variable, which it works out in place.
   enum Op : uint8_t {
-    kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign, kOpCopy, kOpElementAssign,
+    kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign, kOpCopy, kOpAppend, kOpElementAssign,
     kOpLoop, kOpIf, kOpGo, kOpGosub, kOpRet,
   };
   Kind kind = kNothing;
   Op op = kOpNothing;
   bool lineEnd = false;        // the piece's own: the line count goes up by it
-  // kOpNumberAssign and kOpCopy: the target's slot once found, and the value's
-  // terms or its one operand (in `assignment`).
+  // kOpNumberAssign, kOpCopy and kOpAppend: the target's slot once found, and the
+  // value's terms, its one operand or the operand appended (in `assignment`).
   mutable int32_t targetSlot = 0;
   const NumberTerm* terms = nullptr;
   const NumberTerm* termsEnd = nullptr;

@@ -82,6 +82,16 @@ namespace {
   return true;
 }
 
+// "$t = $t + one operand" where both are strings: the text grows in place; false
+// when the assignment must take its general path.
+[[gnu::always_inline]] inline bool AppendValue(VariableTable& vars, const Statement& st) {
+  int32_t slot = TargetSlot(st);
+  const ScriptValue* value = PlacedValue(vars, *st.source);
+  if (slot == 0 || !value || !value->isString || !vars.Slot(slot).isString) return false;
+  vars.AppendText(slot, value->text);
+  return true;
+}
+
 // "$a[$i] = numbers" into an element that holds a number, its index a plain
 // variable holding a whole number; false when the assignment must take its
 // general path (which raises what this cannot see).
@@ -110,7 +120,7 @@ Arg OwnArg(const Statement& st) { return Arg{&st.argText, const_cast<std::shared
 template <bool hooked>
 void Run(Interp& in) {
   static constexpr void* kWork[] = {
-      &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy, &&elementAssign,
+      &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy, &&append, &&elementAssign,
       &&loop, &&condition, &&go, &&gosub, &&ret,
   };
   static_assert(sizeof kWork / sizeof kWork[0] == Statement::kOpRet + 1);
@@ -175,6 +185,10 @@ numberAssign:
 copy:
   in.currentCommand = kAssignmentWord;
   if (hooked || !CopyValue(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  QUOREL_NEXT();
+append:
+  in.currentCommand = kAssignmentWord;
+  if (hooked || !AppendValue(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 elementAssign:
   in.currentCommand = kAssignmentWord;
