@@ -41,6 +41,11 @@ void CompileAssignmentStatement(Statement& st) {
     st.source = &a.value->terms[0].operand;
     return;
   }
+  if (a.plainNumeric) {
+    st.terms = a.value->numeric.data();
+    st.termsEnd = st.terms + a.value->numeric.size();
+  }
+  // "$t=$t+X" appends when $t holds a string, and adds when it holds a number.
   if (a.append && a.value->terms.size() == 2) {
     st.op = Statement::kOpAppend;
     st.source = &a.value->terms[1].operand;
@@ -55,10 +60,7 @@ void CompileAssignmentStatement(Statement& st) {
     st.termsEnd = st.terms + a.value->numeric.size();
     return;
   }
-  if (!a.plainNumeric) return;
-  st.op = Statement::kOpNumberAssign;
-  st.terms = a.value->numeric.data();
-  st.termsEnd = st.terms + a.value->numeric.size();
+  if (a.plainNumeric) st.op = Statement::kOpNumberAssign;
 }
 
 // A handler's own form of its argument, made now instead of at the first run;

@@ -188,7 +188,8 @@ copy:
   QUOREL_NEXT();
 append:
   in.currentCommand = kAssignmentWord;
-  if (hooked || !AppendValue(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  if (hooked || !((st->terms && AssignNumber(in.vars, *st)) || AppendValue(in.vars, *st)))
+    ExecuteAssignmentWhole(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 elementAssign:
   in.currentCommand = kAssignmentWord;
