@@ -115,7 +115,7 @@ class PieceReader {
       } else {
         if (b == ';') quoted = true;
         if (b == '"') quoted = !quoted;
-        text.push_back(cp932::decodeSingle(b));
+        text.push_back(b < 0x80 ? static_cast<char16_t>(b) : cp932::decodeSingle(b));  // ASCII is itself
       }
     }
   }

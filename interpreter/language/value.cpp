@@ -125,6 +125,13 @@ Text NumberText(double n) {
 Text ValueText(const ScriptValue& v) { return v.isString ? v.text : NumberText(v.number); }
 
 double LeadingNumber(TextView text) {
+  // Up to 15 plain digits, the commonest case, are their own value.
+  if (!text.empty() && text.size() <= 15) {
+    int64_t whole = 0;
+    size_t k = 0;
+    while (k < text.size() && text[k] >= u'0' && text[k] <= u'9') whole = whole * 10 + (text[k++] - u'0');
+    if (k == text.size()) return static_cast<double>(whole);
+  }
   std::u16string s;
   s.reserve(text.size());
   for (char16_t c : text)
