@@ -53,6 +53,31 @@ void PreparePageZero(quorel::Pages& pages) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+constexpr bool kLeakChecked = __has_feature(address_sanitizer);
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// Tearing the application down (fonts, the platform plugin) costs a few milliseconds
+// at every exit and gives nothing back that the end of the process does not, so it
+// is left to it; only a build that checks for leaks destroys the application.
+struct ApplicationAtExit {
+  explicit ApplicationAtExit(QApplication* application) : app(application) {}
+  ~ApplicationAtExit() {
+    if (kLeakChecked) delete app;
+  }
+  ApplicationAtExit(const ApplicationAtExit&) = delete;
+  ApplicationAtExit& operator=(const ApplicationAtExit&) = delete;
+  QApplication* app;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--unpack")
     return unpack::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
@@ -61,10 +86,7 @@ int main(int argc, char** argv) {
   if (early >= 0) return early;
   if (options.check) return CheckOnly(options);
   desktop::ChoosePlatform(options.headless);
-  // Never destroyed: tearing the application down (fonts, the platform plugin) costs
-  // a few milliseconds at every exit and gives nothing back that the end of the
-  // process does not. It stays reachable through QCoreApplication::instance().
-  new QApplication(argc, argv);
+  ApplicationAtExit app(new QApplication(argc, argv));
   // The installed icon and menu entry, so that the desktop shows the window as quorel.
   QGuiApplication::setDesktopFileName(QStringLiteral("quorel"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorel")));
