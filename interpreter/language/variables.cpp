@@ -55,7 +55,7 @@ void VariableTable::Assign(int32_t slot, const ScriptValue& value) {
   heldText_ = held;
 }
 
-void VariableTable::AppendText(int32_t slot, TextView more) {
+void VariableTable::AppendTextWhole(int32_t slot, TextView more) {
   Text& text = values_[slot].text;
   if (text.size() + more.size() > kMaxStringLength || heldText_ + static_cast<int64_t>(more.size()) > kMaxHeldText)
     ThrowFault(kFaultOutOfMemory);

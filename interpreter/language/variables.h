@@ -64,7 +64,18 @@ class VariableTable {
   // Overwrites a slot that holds a number with a number.
   void SetNumber(int32_t slot, double n) { values_[slot].number = n; }
   // Appends to the text a slot holds, in place, within the length and total limits.
-  void AppendText(int32_t slot, TextView more);
+  // A few characters from elsewhere are put in one by one, without a call.
+  void AppendText(int32_t slot, TextView more) {
+    Text& text = values_[slot].text;
+    const char16_t* own = text.data();
+    bool fromItself = more.data() >= own && more.data() <= own + text.capacity();
+    if (more.size() > 8 || fromItself || text.size() + more.size() > kMaxStringLength ||
+        heldText_ + static_cast<int64_t>(more.size()) > kMaxHeldText)
+      return AppendTextWhole(slot, more);
+    for (char16_t c : more) text.push_back(c);
+    heldText_ += static_cast<int64_t>(more.size());
+  }
+  void AppendTextWhole(int32_t slot, TextView more);
   int64_t HeldText() const { return heldText_; }
 
   int32_t NameCount() const { return static_cast<int32_t>(names_.size()); }
