@@ -41,26 +41,22 @@ void CompileAssignmentStatement(Statement& st) {
     st.source = &a.value->terms[0].operand;
     return;
   }
-  if (a.plainNumeric) {
-    st.terms = a.value->numeric.data();
-    st.termsEnd = st.terms + a.value->numeric.size();
-  }
-  // "$t=$t+X" appends when $t holds a string, and adds when it holds a number.
-  if (a.append && a.value->terms.size() == 2) {
-    st.op = Statement::kOpAppend;
-    st.source = &a.value->terms[1].operand;
-    return;
-  }
   const Target& t = a.target;
   bool numbers = a.direct && a.value->terms.size() > 1 && !a.value->numeric.empty();
-  if (numbers && t.element && t.index->terms.size() == 1 && t.index->terms[0].operand.kind == Operand::kVariable) {
-    st.op = Statement::kOpElementAssign;
-    st.targetIndex = &t.index->terms[0].operand;
+  if (numbers) {
     st.terms = a.value->numeric.data();
     st.termsEnd = st.terms + a.value->numeric.size();
-    return;
   }
-  if (a.plainNumeric) st.op = Statement::kOpNumberAssign;
+  if (a.append && a.value->terms.size() == 2) {
+    // "$t=$t+X" appends when $t holds a string, and adds when it holds a number.
+    st.op = Statement::kOpAppend;
+    st.source = &a.value->terms[1].operand;
+  } else if (numbers && !t.element) {
+    st.op = Statement::kOpNumberAssign;
+  } else if (numbers && t.index->terms.size() == 1 && t.index->terms[0].operand.kind == Operand::kVariable) {
+    st.op = Statement::kOpElementAssign;
+    st.targetIndex = &t.index->terms[0].operand;
+  }
 }
 
 // A handler's own form of its argument, made now instead of at the first run;

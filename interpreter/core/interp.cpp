@@ -23,6 +23,12 @@ void Interp::SaveCurrentStatement() {
   currentStatement = nullptr;
 }
 
+void Interp::ClearProgram() {
+  program.clear();
+  programData = nullptr;
+  programSize = 0;
+}
+
 double Interp::NextRandom() { return static_cast<double>(random() >> 11) * 0x1.0p-53; }
 
 }  // namespace quorel

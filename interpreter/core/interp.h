@@ -102,6 +102,11 @@ struct Statement {
   std::shared_ptr<Expr> argExpr;
 };
 
+// A statement's own argument, as its command's handler takes it.
+inline Arg ArgOf(const Statement& st) {
+  return Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)};
+}
+
 struct Interp {
   Interp();
   ~Interp();
@@ -155,6 +160,8 @@ struct Interp {
   TextView CurrentStatementText() const;
   // Keeps the current statement's text before the pieces are replaced.
   void SaveCurrentStatement();
+  // Empties the program table, before the pieces its statements belong to go.
+  void ClearProgram();
   // A uniform random number in [0, 1).
   double NextRandom();
 };

@@ -183,8 +183,7 @@ void LoadScript(Interp& in) {
   StoreReserved(in, kSlotForm, ScriptValue::String(in.scriptFolder));
 
   in.SaveCurrentStatement();
-  in.program.clear();
-  in.programSize = 0;
+  in.ClearProgram();
   in.pieces.clear();
   in.pieces.emplace_back();  // entry 0 is never used
   in.labels.clear();

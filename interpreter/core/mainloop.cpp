@@ -51,18 +51,19 @@ void DispatchCommand(Interp& in, const Statement& st) {
   }
   const CommandEntry& entry = in.commands[st.command];
   in.currentCommand = st.commandWord;
-  entry.handler(in, Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)}, entry.mode);
+  entry.handler(in, ArgOf(st), entry.mode);
 }
 
 namespace {
 
-// "$v = numbers" into a plain variable that holds a number, worked out in place;
-// false when the assignment must take its general path.
+// The slot of a plain target, copied into the statement once the general path has found it.
 [[gnu::always_inline]] inline int32_t TargetSlot(const Statement& st) {
   if (st.targetSlot == 0) st.targetSlot = st.assignment->target.slot;
   return st.targetSlot;
 }
 
+// "$v = numbers" into a plain variable that holds a number, worked out in place;
+// false when the assignment must take its general path.
 [[gnu::always_inline]] inline bool AssignNumber(VariableTable& vars, const Statement& st) {
   int32_t slot = TargetSlot(st);
   if (slot == 0) return false;
@@ -96,28 +97,23 @@ namespace {
 // variable holding a whole number; false when the assignment must take its
 // general path (which raises what this cannot see).
 [[gnu::always_inline]] inline bool AssignNumberToElement(VariableTable& vars, const Statement& st) {
-  const Target& target = st.assignment->target;
-  const Operand& index = *st.targetIndex;
-  int32_t at;
-  if (target.slot == 0 || index.slot == 0 || !WholeIndex(vars.Slot(index.slot), at)) return false;
-  int32_t slot = vars.ElementSlot(target.slot, at);
+  int32_t slot = ElementSlotAt(vars, st.assignment->target.slot, st.targetIndex->slot);
   double n;
   if (slot == 0 || vars.Slot(slot).isString || !EvaluateNumberTerms(vars, st.terms, st.termsEnd, n)) return false;
   vars.SetNumber(slot, n);
   return true;
 }
 
-Arg OwnArg(const Statement& st) { return Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)}; }
-
-// The statements run one after another. `hooked`: the statement budget and the
-// trace are on, and every store goes through its watched path.
+// The statements run one after another. `traced`: every statement and store goes
+// through its watched, general path. `budgeted`: the run ends when its statement
+// budget is spent (the fuzzers' limit, which keeps the fast paths under test).
 //
 // Each statement's work ends in its own jump to the next one's (threaded dispatch),
 // which the processor predicts far better than one shared jump. The piece cursor
 // and the line count live in registers: they are written through to the state
 // after every step, so that an error or a command always finds them there, and
 // read back only after a step that may have moved them.
-template <bool hooked>
+template <bool traced, bool budgeted>
 void Run(Interp& in) {
   static constexpr void* kWork[] = {
       &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy, &&append, &&elementAssign,
@@ -137,7 +133,7 @@ void Run(Interp& in) {
   } while (false)
 #define QUOREL_NEXT()                                                                        \
   do {                                                                                       \
-    if (hooked && in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0}; \
+    if (budgeted && in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0}; \
     ++cursor;                                                                                \
     if (static_cast<uint32_t>(cursor) < programSize && (st = program[cursor])) {             \
       line += st->lineEnd;                                                                   \
@@ -148,7 +144,7 @@ void Run(Interp& in) {
       QUOREL_RELOAD();                                                                       \
     }                                                                                        \
     in.currentStatement = st;                                                                \
-    if (hooked && in.trace) TraceStatement(in, *st);                                         \
+    if (traced && in.trace) TraceStatement(in, *st);                                         \
     goto* kWork[st->op];                                                                     \
   } while (false)
 #define QUOREL_MOVED_NEXT() \
@@ -164,7 +160,7 @@ nothing:
 end:
   return;
 otherwise:
-  if (const auto* skip = static_cast<const ElseSkip*>(st->extra.get()); skip && !hooked) {
+  if (const auto* skip = static_cast<const ElseSkip*>(st->extra.get()); skip && !traced) {
     line += skip->lines;
     cursor = skip->to;
     QUOREL_NEXT();
@@ -180,30 +176,30 @@ assign:
   QUOREL_NEXT();
 numberAssign:
   in.currentCommand = kAssignmentWord;
-  if (hooked || !AssignNumber(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  if (traced || !AssignNumber(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 copy:
   in.currentCommand = kAssignmentWord;
-  if (hooked || !CopyValue(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  if (traced || !CopyValue(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 append:
   in.currentCommand = kAssignmentWord;
-  if (hooked || !((st->terms && AssignNumber(in.vars, *st)) || AppendValue(in.vars, *st)))
-    ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  if (traced || !((st->terms && AssignNumber(in.vars, *st)) || AppendValue(in.vars, *st)))
+    ExecuteAssignment(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 elementAssign:
   in.currentCommand = kAssignmentWord;
-  if (hooked || !AssignNumberToElement(in.vars, *st)) ExecuteAssignmentWhole(in.vars, *st->assignment, false);
+  if (traced || !AssignNumberToElement(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
   QUOREL_NEXT();
 loop:
   in.currentCommand = st->commandWord;
-  if (!hooked && LoopOnWholeCounter(in, cursor, line)) QUOREL_NEXT();
-  CmdLoop(in, OwnArg(*st), 0);
+  if (!traced && LoopOnWholeCounter(in, cursor, line)) QUOREL_NEXT();
+  CmdLoop(in, ArgOf(*st), 0);
   QUOREL_MOVED_NEXT();
 condition: {
   in.currentCommand = st->commandWord;
   const auto* form = static_cast<const IfForm*>(st->extra.get());
-  if (hooked || !form || form->skipTo <= 0) {
+  if (traced || !form || form->skipTo <= 0) {
     RunIfStatement(in, *st);
     QUOREL_MOVED_NEXT();
   }
@@ -223,7 +219,7 @@ gosub:
   QUOREL_MOVED_NEXT();
 ret:
   in.currentCommand = st->commandWord;
-  CmdRet(in, OwnArg(*st), 0);
+  CmdRet(in, ArgOf(*st), 0);
   QUOREL_MOVED_NEXT();
 #undef QUOREL_MOVED_NEXT
 #undef QUOREL_NEXT
@@ -233,10 +229,12 @@ ret:
 }  // namespace
 
 void RunScript(Interp& in) {
-  if (in.statementBudget > 0 || in.trace || in.vars.Watcher()) {
-    Run<true>(in);
+  if (in.trace || in.vars.Watcher()) {
+    Run<true, true>(in);
+  } else if (in.statementBudget > 0) {
+    Run<false, true>(in);
   } else {
-    Run<false>(in);
+    Run<false, false>(in);
   }
 }
 

@@ -27,16 +27,9 @@ inline const Statement& StatementOf(const Interp& in, const Piece& piece) {
   return piece.stmt ? *piece.stmt : ExamineStatement(in, piece);
 }
 void DispatchCommand(Interp& in, const Statement& st);
-// The statement of the next piece: the main loop's step.
+// The statement of the next piece when the program table does not have it yet:
+// compiled now and entered there.
 const Statement& NextStatementSlow(Interp& in);
-inline const Statement& NextStatement(Interp& in) {
-  int32_t cursor = in.pieceCursor + 1;
-  const Statement* st;
-  if (static_cast<uint32_t>(cursor) >= in.programSize || !(st = in.programData[cursor])) return NextStatementSlow(in);
-  in.pieceCursor = cursor;
-  in.sourceLine += st->lineEnd;
-  return *st;
-}
 
 // Ends the run with the script error box.
 [[noreturn]] void RaiseScriptError(Text message);

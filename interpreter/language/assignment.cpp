@@ -196,7 +196,7 @@ namespace {
 
 }  // namespace
 
-void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reserved) {
+void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
   // A watched table sees every store through the general path.
   if (!a.direct || vars.Watcher() || !RunDirect(vars, a)) RunGeneral(vars, a, reserved);
 }

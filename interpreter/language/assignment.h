@@ -33,17 +33,7 @@ Target CompileTarget(TextView text);
 std::shared_ptr<Assignment> CompileAssignment(TextView text);
 
 // Runs a compiled assignment; `reserved` allows writing existing "$@" variables.
-void ExecuteAssignmentWhole(VariableTable& vars, const Assignment& a, bool reserved);
-inline void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved) {
-  double n;
-  int32_t slot = a.target.slot;
-  if (a.plainNumeric && slot != 0 && !vars.Slot(slot).isString && !vars.Watcher() &&
-      EvaluateNumberTerms(vars, *a.value, n)) {
-    vars.SetNumber(slot, n);
-    return;
-  }
-  ExecuteAssignmentWhole(vars, a, reserved);
-}
+void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved);
 // Compiles and runs an assignment text.
 void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved);
 

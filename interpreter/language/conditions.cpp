@@ -23,8 +23,6 @@ const ScriptValue& SideValue(const VariableTable& vars, const ConditionSide& sid
   return scratch;
 }
 
-int Order(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
-
 Comparison::Op OpOfSign(TextView sign) {
   if (sign == u"=" || sign == u"==") return Comparison::kEqual;
   if (sign == u"<>" || sign == u"!=") return Comparison::kDiffer;
@@ -33,19 +31,6 @@ Comparison::Op OpOfSign(TextView sign) {
   if (sign == u">=" || sign == u"=>") return Comparison::kNotLess;
   if (sign == u"<=" || sign == u"=<") return Comparison::kNotGreater;
   return Comparison::kUnknown;
-}
-
-bool Test(Comparison::Op op, int order) {
-  switch (op) {
-    case Comparison::kEqual: return order == 0;
-    case Comparison::kDiffer: return order != 0;
-    case Comparison::kLess: return order < 0;
-    case Comparison::kGreater: return order > 0;
-    case Comparison::kNotLess: return order >= 0;
-    case Comparison::kNotGreater: return order <= 0;
-    case Comparison::kUnknown: break;
-  }
-  return false;
 }
 
 // An operand's value, read here when it is a constant or a variable already found.

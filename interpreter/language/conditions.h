@@ -45,15 +45,17 @@ Comparison CompileComparison(TextView text);
 bool Holds(const VariableTable& vars, const Comparison& comparison);
 bool HoldsBoth(const VariableTable& vars, const Condition& condition);
 
-// Whether two numbers stand in a comparison's relation.
-[[gnu::always_inline]] inline bool Compare(Comparison::Op op, double l, double r) {
+// The order of two numbers: negative, zero or positive.
+inline int Order(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
+// Whether an order stands in a comparison's relation.
+[[gnu::always_inline]] inline bool Test(Comparison::Op op, int order) {
   switch (op) {
-    case Comparison::kEqual: return l == r;
-    case Comparison::kDiffer: return l != r;
-    case Comparison::kLess: return l < r;
-    case Comparison::kGreater: return l > r;
-    case Comparison::kNotLess: return l >= r;
-    case Comparison::kNotGreater: return l <= r;
+    case Comparison::kEqual: return order == 0;
+    case Comparison::kDiffer: return order != 0;
+    case Comparison::kLess: return order < 0;
+    case Comparison::kGreater: return order > 0;
+    case Comparison::kNotLess: return order >= 0;
+    case Comparison::kNotGreater: return order <= 0;
     case Comparison::kUnknown: break;
   }
   return false;
@@ -89,7 +91,7 @@ inline bool SameText(const Text& a, const Text& b) {
   if (!c.numeric || !EvaluateNumberTerms(vars, c.leftTerms, c.leftEnd, l) ||
       !EvaluateNumberTerms(vars, c.rightTerms, c.rightEnd, r))
     return false;
-  holds = Compare(c.op, l, r);
+  holds = Test(c.op, Order(l, r));
   return true;
 }
 

@@ -290,9 +290,7 @@ namespace {
       break;
     }
     case NumberTerm::kElementByVariable: {
-      int32_t entry = CachedSlot(t.slot, *t.operand), at = CachedSlot(t.indexSlot, *t.index), index;
-      if (entry == 0 || at == 0 || !WholeIndex(vars.Slot(at), index)) return false;
-      int32_t slot = vars.ElementSlot(entry, index);
+      int32_t slot = ElementSlotAt(vars, CachedSlot(t.slot, *t.operand), CachedSlot(t.indexSlot, *t.index));
       if (slot == 0) return false;
       v = &vars.Slot(slot);
       break;

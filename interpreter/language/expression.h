@@ -70,6 +70,14 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
   index = static_cast<int32_t>(d);
   return d == index;
 }
+// The slot of the element of the array at `entry` whose index is the whole number
+// that the slot `indexSlot` holds; 0 when either is not found yet, the index is not
+// such a number or it is outside the array.
+[[gnu::always_inline]] inline int32_t ElementSlotAt(const VariableTable& vars, int32_t entry, int32_t indexSlot) {
+  int32_t at;
+  if (entry == 0 || indexSlot == 0 || !WholeIndex(vars.Slot(indexSlot), at)) return 0;
+  return vars.ElementSlot(entry, at);
+}
 bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
 // One constant, one variable already found, or such a variable and an exact
 // constant, are worked out here; the rest there.
@@ -90,15 +98,10 @@ bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, 
       return true;
     }
     // A variable or an element indexed by one, each already found.
-    const ScriptValue* r = nullptr;
-    int32_t at;
-    if (second.source == NumberTerm::kVariable && second.slot != 0) {
-      r = &vars.Slot(second.slot);
-    } else if (second.source == NumberTerm::kElementByVariable && second.slot != 0 && second.indexSlot != 0 &&
-               WholeIndex(vars.Slot(second.indexSlot), at)) {
-      int32_t slot = vars.ElementSlot(second.slot, at);
-      if (slot != 0) r = &vars.Slot(slot);
-    }
+    int32_t slot = second.source == NumberTerm::kVariable          ? second.slot
+                   : second.source == NumberTerm::kElementByVariable ? ElementSlotAt(vars, second.slot, second.indexSlot)
+                                                                     : 0;
+    const ScriptValue* r = slot != 0 ? &vars.Slot(slot) : nullptr;
     if (r && !r->isString) {
       out = ApplyOperator(v.number, second.op, r->number);
       return true;
@@ -124,10 +127,8 @@ const ScriptValue& OperandValue(const VariableTable& vars, const Operand& operan
 // An element whose index is one variable already found holding a whole number in
 // range, read without evaluating the index; null when the general path must read it.
 [[gnu::always_inline]] inline const ScriptValue* ElementByVariable(const VariableTable& vars, const Operand& o) {
-  const Operand* index = o.indexVariable;
-  int32_t at;
-  if (o.slot == 0 || !index || index->slot == 0 || !WholeIndex(vars.Slot(index->slot), at)) return nullptr;
-  int32_t slot = vars.ElementSlot(o.slot, at);
+  if (!o.indexVariable) return nullptr;
+  int32_t slot = ElementSlotAt(vars, o.slot, o.indexVariable->slot);
   return slot == 0 ? nullptr : &vars.Slot(slot);
 }
 // The value of a constant, of a variable already found, or of an element indexed by

@@ -97,7 +97,7 @@ void RunIf(Interp& in, const IfForm& form) {
 
 void RunIfStatement(Interp& in, const Statement& st) {
   if (st.extra) return RunIf(in, *static_cast<const IfForm*>(st.extra.get()));
-  RunIfUncached(in, Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)});
+  RunIfUncached(in, ArgOf(st));
 }
 
 void CmdIf(Interp& in, Arg arg, int) {

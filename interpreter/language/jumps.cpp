@@ -86,8 +86,7 @@ void CmdGosub(Interp& in, Arg arg, int) {
 
 void RunJumpStatement(Interp& in, const Statement& st, bool gosub) {
   if (!st.extra) {
-    Arg own{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)};
-    return gosub ? CmdGosub(in, own, 0) : CmdGo(in, own, 0);
+    return gosub ? CmdGosub(in, ArgOf(st), 0) : CmdGo(in, ArgOf(st), 0);
   }
   const JumpForm& jump = *static_cast<const JumpForm*>(st.extra.get());
   return gosub ? Gosub(in, jump) : JumpTo(in, jump);

@@ -13,12 +13,11 @@ inline bool LoopOnWholeCounter(Interp& in, int32_t& cursor, int32_t& line) {
   if (in.loopStack.empty()) return false;
   LoopEntry& loop = in.loopStack.back();
   if (loop.slot == 0) return false;
-  const ScriptValue& v = in.vars.Slot(loop.slot);
-  double c = v.number;
-  if (v.isString || !(c >= -2147483648.0 && c <= 2147483647.0) || c != static_cast<int32_t>(c)) return false;
+  int32_t c;
+  if (!WholeIndex(in.vars.Slot(loop.slot), c)) return false;
   if (c < loop.end) {
     line = loop.line;
-    in.vars.SetNumber(loop.slot, c + 1);
+    in.vars.SetNumber(loop.slot, c + 1.0);
     cursor = loop.cursor;
   } else {
     in.loopStack.pop_back();

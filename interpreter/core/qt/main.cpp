@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
   // process frees them at once.
   static auto* const finalPieces = new std::vector<quorel::Piece>();
   finalPieces->swap(in.pieces);
-  in.program.clear();
+  in.ClearProgram();
   in.currentStatement = nullptr;
   return status < 0 ? 0 : status;
 }
