@@ -13,6 +13,10 @@ constexpr size_t kHeaderSize = 8;
 constexpr int kFirstKey = 144;
 constexpr int kKeyCount = 100;
 
+// How the bytes of a plain script are taken: UTF-8 when it starts with the byte-order
+// mark; else as guessed from its bytes (utf8::Detector), or as the command line says.
+enum class Encoding { kGuess, kCodePage932, kUtf8 };
+
 // True when the bytes start with the magic (missing bytes read as 0).
 bool hasMagic(std::string_view file);
 // The key stored in a file that hasMagic() accepted.

@@ -10,14 +10,20 @@ bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // The range the second byte must lie in: it rules out overlong forms, surrogates
 // and code points above U+10FFFF.
-bool SecondByteFits(uint8_t lead, uint8_t second) {
+void SecondByteRange(uint8_t lead, uint8_t& low, uint8_t& high) {
   switch (lead) {
-    case 0xE0: return second >= 0xA0 && second <= 0xBF;
-    case 0xED: return second >= 0x80 && second <= 0x9F;
-    case 0xF0: return second >= 0x90 && second <= 0xBF;
-    case 0xF4: return second >= 0x80 && second <= 0x8F;
-    default: return IsContinuation(second);
+    case 0xE0: low = 0xA0, high = 0xBF; return;
+    case 0xED: low = 0x80, high = 0x9F; return;
+    case 0xF0: low = 0x90, high = 0xBF; return;
+    case 0xF4: low = 0x80, high = 0x8F; return;
+    default: low = 0x80, high = 0xBF; return;
   }
+}
+
+bool SecondByteFits(uint8_t lead, uint8_t second) {
+  uint8_t low, high;
+  SecondByteRange(lead, low, high);
+  return second >= low && second <= high;
 }
 
 }  // namespace
@@ -43,6 +49,34 @@ size_t decodeAt(std::string_view bytes, size_t pos, char32_t& c) {
   }
   c = value;
   return static_cast<size_t>(length);
+}
+
+void Detector::Feed(uint8_t b) {
+  if (!valid_) return;
+  if (pending_ > 0) {
+    valid_ = b >= low_ && b <= high_;
+    --pending_;
+    low_ = 0x80, high_ = 0xBF;
+    return;
+  }
+  if (b < 0x80) return;
+  int length = sequenceLength(b);
+  if (length == 1) {
+    valid_ = false;
+    return;
+  }
+  pending_ = length - 1;
+  sawThreeBytes_ = sawThreeBytes_ || length == 3;
+  SecondByteRange(b, low_, high_);
+}
+
+bool looksLikeUtf8(std::string_view bytes) {
+  Detector detector;
+  for (char c : bytes) {
+    if (c == 0 || detector.Failed()) break;
+    detector.Feed(static_cast<uint8_t>(c));
+  }
+  return detector.IsUtf8();
 }
 
 void appendUtf16(std::u16string& text, char32_t c) {

@@ -30,4 +30,24 @@ inline bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // Appends a character as UTF-8 bytes.
 void appendUtf8(std::string& out, char32_t c);
 
+// Tells, from the bytes of a text without the byte-order mark fed one at a time, whether
+// it is UTF-8: every byte belongs to a well-formed sequence, and at least one sequence
+// has three bytes, as Japanese text has. Code page 932 text with Japanese in it breaks
+// the first rule; ASCII alone fails the second and stays code page 932.
+class Detector {
+ public:
+  void Feed(uint8_t b);
+  bool IsUtf8() const { return valid_ && pending_ == 0 && sawThreeBytes_; }
+  bool Failed() const { return !valid_; }
+
+ private:
+  bool valid_ = true;
+  bool sawThreeBytes_ = false;
+  int pending_ = 0;            // continuation bytes still to come
+  uint8_t low_ = 0x80, high_ = 0xBF;  // the range of the next continuation byte
+};
+
+// The same for a whole text, read up to its first byte of value 0 (where a script ends).
+bool looksLikeUtf8(std::string_view bytes);
+
 }  // namespace utf8

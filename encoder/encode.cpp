@@ -66,12 +66,19 @@ uint8_t ChooseKey() {
   return static_cast<uint8_t>(scriptformat::kFirstKey + offset);
 }
 
+// Whether the plain bytes are UTF-8 text, by the rules quorel reads a plain script with.
+static bool IsUtf8Source(std::string_view plain, scriptformat::Encoding encoding) {
+  if (utf8::startsWithMark(plain)) return true;
+  if (encoding != scriptformat::Encoding::kGuess) return encoding == scriptformat::Encoding::kUtf8;
+  return utf8::looksLikeUtf8(plain);
+}
+
 std::optional<std::string> EncodeScript(const std::string& source, const std::string& output,
-                                        uint8_t key) {
+                                        uint8_t key, scriptformat::Encoding encoding) {
   try {
     std::string plain;
     if (auto failure = ReadAll(source, plain)) return failure;
-    if (utf8::startsWithMark(plain))
+    if (IsUtf8Source(plain, encoding))
       if (auto failure = Utf8ToCodePage932(source, plain)) return failure;
     return WriteAll(output, scriptformat::encipher(plain, key));
   } catch (const std::bad_alloc&) {

@@ -16,16 +16,21 @@ namespace {
 
 constexpr const char* kVersion = "0.98.2";
 constexpr const char* kUsage =
-    "usage: qrs2qrx [--headless] [PATH]\n"
+    "usage: qrs2qrx [--headless] [--encoding cp932|utf-8] [PATH]\n"
     "Writes the enciphered script PATH with the extension .qrx beside PATH.\n"
     "Without PATH an open dialog asks for the script (not when headless).\n"
+    "A UTF-8 script (by its byte-order mark, by its bytes, or by --encoding) is\n"
+    "written as code page 932 text with CR LF line ends.\n"
     "  --headless  print the result box on standard output (a failure on standard\n"
     "              error) instead of showing it\n"
+    "  --encoding cp932|utf-8\n"
+    "              read PATH in this encoding (a byte-order mark still means UTF-8)\n"
     "  --help      show this help\n"
     "  --version   show the version\n";
 
 struct Options {
   bool headless = false;
+  scriptformat::Encoding encoding = scriptformat::Encoding::kGuess;
   std::string path;
 };
 
@@ -57,7 +62,7 @@ int Encode(const Options& options) {
   std::string source = FoundSource(files, options.path);
   std::string output = encoder::OutputPathFor(source);
   output = files.ForWriting(paths::FromHostBytes(output)).value_or(output);
-  if (auto failure = encoder::EncodeScript(source, output, encoder::ChooseKey())) {
+  if (auto failure = encoder::EncodeScript(source, output, encoder::ChooseKey(), options.encoding)) {
     encoder::Report({encoder::kIconStop, "エラー", *failure}, options.headless, stderr);
     return 1;
   }
@@ -90,6 +95,11 @@ int main(int argc, char** argv) {
       optionsEnded = true;
     } else if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--encoding") {
+      std::string value = i + 1 < argc ? argv[++i] : "";
+      if (value == "cp932") options.encoding = scriptformat::Encoding::kCodePage932;
+      else if (value == "utf-8") options.encoding = scriptformat::Encoding::kUtf8;
+      else return UsageError("--encoding needs cp932 or utf-8");
     } else if (arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;

@@ -26,7 +26,7 @@ std::string CharText(char32_t c) {
 
 std::optional<std::string> Utf8ToCodePage932(const std::string& path, std::string& bytes) {
   std::string_view text(bytes);
-  text.remove_prefix(utf8::kByteOrderMark.size());
+  if (utf8::startsWithMark(text)) text.remove_prefix(utf8::kByteOrderMark.size());
   std::string out;
   out.reserve(text.size());
   int line = 1;
@@ -34,7 +34,9 @@ std::optional<std::string> Utf8ToCodePage932(const std::string& path, std::strin
     char32_t c;
     pos += utf8::decodeAt(text, pos, c);
     // A line ends at CR, CR LF or a lone LF, as an editor counts lines.
-    if (c == U'\r' || (c == U'\n' && (pos < 2 || text[pos - 2] != '\r'))) ++line;
+    bool loneLineFeed = c == U'\n' && (pos < 2 || text[pos - 2] != '\r');
+    if (c == U'\r' || loneLineFeed) ++line;
+    if (loneLineFeed) out.push_back('\r');
     if (!AppendCodePage(out, c)) {
       return path + "の" + std::to_string(line) + "行目の文字「" + CharText(c) +
              "」はコードページ932で表せません。";

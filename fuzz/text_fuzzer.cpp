@@ -151,12 +151,12 @@ bool LoneCarriageReturn(const std::string& bytes) {
 }
 
 // The enciphered file is what the encoder makes: a plain script in UTF-8 (with its
-// mark) is turned into code page 932 first. The byte after a CR is dropped unread,
+// mark, or told by its bytes) is turned into code page 932 with CR LF line ends first. The byte after a CR is dropped unread,
 // so a UTF-8 script is compared only when every CR has its LF.
 void CheckEnciphered(const std::string& plain, uint8_t keySeed) {
   uint8_t key = static_cast<uint8_t>(scriptformat::kFirstKey + keySeed % scriptformat::kKeyCount);
   std::string encoded = plain;
-  if (utf8::startsWithMark(plain) &&
+  if ((utf8::startsWithMark(plain) || utf8::looksLikeUtf8(plain)) &&
       (LoneCarriageReturn(plain) || encoder::Utf8ToCodePage932("plain.qrs", encoded)))
     return;
   WriteScratchFile("plain.qrs", plain);

@@ -1,5 +1,7 @@
 #include "core/diagnostics.h"
 
+#include <algorithm>
+
 #include "core/arity.h"
 #include "core/run.h"
 
@@ -20,13 +22,30 @@ int32_t StatementPiece(const Interp& in, int further) {
 
 Text ErrorLine(const Interp& in, const Text& message) {
   if (in.scriptPath.empty()) return u"quorel: error: " + OnOneLine(message);
-  return DiagnosticLine(ShownScriptPath(in), ShownLine(in), u"error", message, StatementShown(in));
+  return DiagnosticLine(ShownScriptPath(in), StatementLine(in), u"error", message, StatementShown(in));
+}
+
+// The last line of the loaded file: the line of its last piece before the end piece
+// (which stands on a line of its own when the file ends with a line end).
+int32_t LastLine(const Interp& in) {
+  size_t end = in.pieces.size() - 1;
+  return end >= 2 ? std::max(in.pieces[end - 1].line, 1) : 1;
 }
 
 }  // namespace
 
 int FurtherArgumentsOf(const Interp& in, const Statement& st) {
   return st.kind == Statement::kCommand && st.command >= 0 ? FurtherArguments(in.commands[st.command].word) : 0;
+}
+
+int32_t StatementLine(const Interp& in) {
+  if (in.loading || in.pieces.size() < 2) return ShownLine(in);
+  int32_t line = ShownLine(in);
+  if (const Statement* st = in.currentStatement) {
+    int32_t at = StatementPiece(in, FurtherArgumentsOf(in, *st));
+    if (at > 0 && at < static_cast<int32_t>(in.pieces.size())) line = in.pieces[at].line;
+  }
+  return std::clamp(line, 1, LastLine(in));
 }
 
 Text StatementAt(const Interp& in, int32_t at) {

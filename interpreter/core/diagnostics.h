@@ -13,6 +13,10 @@ Text ShownScriptPath(const Interp& in);
 Text StatementAsWritten(const Interp& in);
 // The same for the statement whose piece is at an index of the piece table.
 Text StatementAt(const Interp& in, int32_t piece);
+// The line an editor should show for the current statement: the line its command word
+// (or its piece) starts on; while a file loads, the loader's line. Never a line past the
+// end of the file, unlike the line the boxes count.
+int32_t StatementLine(const Interp& in);
 // The text on one line: each line break (CR, LF or CR LF) becomes one blank.
 Text OnOneLine(TextView text);
 // "FILE:LINE: KIND: MESSAGE [STATEMENT]"; without " [STATEMENT]" when it is empty.

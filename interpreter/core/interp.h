@@ -13,6 +13,7 @@
 #include "language/assignment.h"
 #include "language/variables.h"
 #include "paths.h"
+#include "scriptformat.h"
 
 namespace quorel {
 
@@ -29,6 +30,7 @@ struct Statement;
 struct Piece {
   Text text;
   bool lineEnd = false;
+  int32_t line = 0;  // the source line the piece starts on
   mutable std::shared_ptr<Expr> expr;       // the text as an expression, once compiled
   mutable std::shared_ptr<Statement> stmt;  // the text as a statement, once examined
 };
@@ -125,6 +127,9 @@ struct Interp {
   Text scriptFolder;
   int enciphered = 0;
   uint8_t keyByte = 0;
+  scriptformat::Encoding encoding = scriptformat::Encoding::kGuess;  // of every plain script
+  bool loadedUtf8 = false;       // the script loaded last was read as UTF-8
+  int32_t bareLineFeedLine = 0;  // the line of its first LF that ended no line; 0: none
   paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty

@@ -27,7 +27,7 @@ class ScriptFile {
                            : error == EACCES ? kFaultPermissionDenied
                                              : kFaultPathNotFound);
     struct stat st;
-    left_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    length_ = left_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   }
   ~ScriptFile() { std::fclose(file_); }
   ScriptFile(const ScriptFile&) = delete;
@@ -65,11 +65,19 @@ class ScriptFile {
     return true;
   }
 
+  // Back to the first byte, for a second reading.
+  void Rewind() {
+    if (std::fseek(file_, 0, SEEK_SET) != 0) ThrowFault(kFaultFileIo);
+    left_ = length_;
+    size_ = pos_ = 0;
+    ended_ = false;
+  }
+
  private:
   std::FILE* file_ = nullptr;
   unsigned char buffer_[65536];
   size_t size_ = 0, pos_ = 0;
-  uint64_t left_ = 0;
+  uint64_t length_ = 0, left_ = 0;
   bool ended_ = false;
 };
 
@@ -77,6 +85,9 @@ class PieceReader {
  public:
   PieceReader(ScriptFile& file, uint8_t key, bool utf8, int32_t& line)
       : file_(file), key_(key), utf8_(utf8), line_(line) {}
+
+  // The line of the first LF that ended no line (in code page 932 text); 0 when none did.
+  int32_t BareLineFeedLine() const { return bareLineFeedLine_; }
 
   // Reads one piece; returns false after the end piece has been returned.
   void Read(Text& text, bool& lineEnd, bool& isEnd) {
@@ -100,6 +111,10 @@ class PieceReader {
         ++line_;
         lineEnd = true;
         return;
+      } else if (b == 10 && utf8_) {  // UTF-8 text ends lines at LF too
+        ++line_;
+        lineEnd = true;
+        return;
       } else if (b == 0) {
         ended_ = true;
         if (text.empty()) text.assign(1, u'\0'), isEnd = true;
@@ -115,6 +130,7 @@ class PieceReader {
       } else {
         if (b == ';') quoted = true;
         if (b == '"') quoted = !quoted;
+        if (b == 10 && bareLineFeedLine_ == 0) bareLineFeedLine_ = line_;
         text.push_back(b < 0x80 ? static_cast<char16_t>(b) : cp932::decodeSingle(b));  // ASCII is itself
       }
     }
@@ -147,7 +163,19 @@ class PieceReader {
   bool utf8_;
   int32_t& line_;
   bool ended_ = false;
+  int32_t bareLineFeedLine_ = 0;
 };
+
+// Whether a plain script's text is UTF-8: by its byte-order mark (which is skipped),
+// else as the command line says, else as its bytes up to the end byte look.
+bool ReadsAsUtf8(ScriptFile& file, scriptformat::Encoding encoding) {
+  if (file.SkipByteOrderMark()) return true;
+  if (encoding != scriptformat::Encoding::kGuess) return encoding == scriptformat::Encoding::kUtf8;
+  utf8::Detector detector;
+  for (int b; !detector.Failed() && (b = file.Next()) > 0;) detector.Feed(static_cast<uint8_t>(b));
+  file.Rewind();
+  return detector.IsUtf8();
+}
 
 void ReadHeader(Interp& in, ScriptFile& file) {
   char header[scriptformat::kHeaderSize];
@@ -194,11 +222,12 @@ void LoadScript(Interp& in) {
 
   in.keyByte = 0;
   if (in.enciphered == 1) ReadHeader(in, file);
-  bool utf8 = in.enciphered != 1 && file.SkipByteOrderMark();
+  in.loadedUtf8 = in.enciphered != 1 && ReadsAsUtf8(file, in.encoding);
 
-  PieceReader reader(file, in.keyByte, utf8, in.sourceLine);
+  PieceReader reader(file, in.keyByte, in.loadedUtf8, in.sourceLine);
   for (;;) {
     Piece piece;
+    piece.line = in.sourceLine;
     bool isEnd;
     reader.Read(piece.text, piece.lineEnd, isEnd);
     size_t semicolon = piece.text.find(u';');
@@ -210,6 +239,7 @@ void LoadScript(Interp& in) {
     AddLabel(in, in.pieces.back().text);
     if (isEnd) break;
   }
+  in.bareLineFeedLine = reader.BareLineFeedLine();
   in.loading = false;
   in.sourceLine = 1;
   in.pieceCursor = 0;

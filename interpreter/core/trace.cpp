@@ -25,7 +25,7 @@ void Trace::WriteLine(const Text& line) {
 }
 
 void Trace::WriteStatement(const Interp& in) {
-  WriteLine(ShownScriptPath(in) + u":" + DecimalText(ShownLine(in)) + u": " + OnOneLine(StatementAsWritten(in)));
+  WriteLine(ShownScriptPath(in) + u":" + DecimalText(StatementLine(in)) + u": " + OnOneLine(StatementAsWritten(in)));
 }
 
 void Trace::Stored(const Text& variable, const ScriptValue& value) {

@@ -80,6 +80,13 @@ Expectation ParseExpect(const fs::path& expect) {
       e.encipher = true;
     } else if (line == "utf8") {
       e.utf8 = true;
+    } else if (line == "utf8 lf") {
+      e.utf8 = e.lf = true;
+      e.mark = false;
+    } else if (line.rfind("check ", 0) == 0) {
+      e.checkLines.push_back(line.substr(6));
+    } else if (line.rfind("trace ", 0) == 0) {
+      e.traceLines.push_back(line.substr(6));
     } else if (line.rfind("stderr ", 0) == 0) {
       e.errorLines.push_back(line.substr(7));
     } else if (line.rfind("file ", 0) == 0 || line.rfind("nofile ", 0) == 0) {
@@ -90,6 +97,46 @@ Expectation ParseExpect(const fs::path& expect) {
   }
   if (!sawExit) throw std::runtime_error(expect.string() + ": no exit line");
   return e;
+}
+
+namespace {
+
+std::string Compared(const char* what, const std::vector<std::string>& expected,
+                     const std::vector<std::string>& actual) {
+  if (expected == actual) return "";
+  return std::string(what) + " (- expected, + actual):\n" + harness::Diff(expected, actual);
+}
+
+}  // namespace
+
+std::string CompareToolOutput(const Expectation& e, const std::string& script, const fs::path& dir,
+                              const std::vector<std::string>& answers, bool cleanRuns) {
+  std::string problems;
+  if ((cleanRuns && e.exitCode == 0) || !e.checkLines.empty()) {
+    harness::RunResult r = harness::Run({QUOREL_BIN, "--check", script}, dir);
+    problems += Compared("quorel --check", e.checkLines,
+                         harness::SplitLines(harness::ReplaceAll(r.err, dir.string(), "{DIR}")));
+  }
+  if (!e.traceLines.empty()) {
+    std::vector<std::string> argv = {QUOREL_BIN, "--headless", "--trace", "trace.txt"};
+    argv.insert(argv.end(), answers.begin(), answers.end());
+    argv.push_back(script);
+    harness::Run(argv, dir);
+    problems += Compared("quorel --trace", e.traceLines,
+                         harness::SplitLines(harness::ReplaceAll(harness::ReadFile(dir / "trace.txt"), dir.string(), "{DIR}")));
+    fs::remove(dir / "trace.txt");
+  }
+  return problems;
+}
+
+std::optional<std::string> ScriptBytes(const std::string& text, const Expectation& e) {
+  if (!e.utf8) {
+    auto bytes = harness::ToScriptBytes(text);
+    if (bytes && e.lf) *bytes = harness::ReplaceAll(*bytes, "\r\n", "\n");
+    return bytes;
+  }
+  std::string bytes = e.lf ? text : harness::ReplaceAll(text, "\n", "\r\n");
+  return e.mark ? "\xEF\xBB\xBF" + bytes : bytes;
 }
 
 }  // namespace fixture

@@ -21,11 +21,6 @@ bool WriteScript(const fs::path& from, const fs::path& to) {
   return true;
 }
 
-// The fixture's text as a UTF-8 script: the byte-order mark, then CR LF line ends.
-void WriteUtf8Script(const fs::path& from, const fs::path& to) {
-  harness::WriteFile(to, "\xEF\xBB\xBF" + harness::ReplaceAll(harness::ReadFile(from), "\n", "\r\n"));
-}
-
 // Copies NAME.files/ into the run folder, converting the .qrs files in it.
 void CopySupplied(const fs::path& supplied, const fs::path& dir) {
   if (!fs::is_directory(supplied)) return;
@@ -77,11 +72,9 @@ TEST_P(ScriptFixture, RunsAsExpected) {
   fs::create_directory(dir);
   CopySupplied(f.Sibling(".files"), dir);
   fs::path script = dir / f.script.filename();
-  if (e.utf8) {
-    WriteUtf8Script(f.script, script);
-  } else {
-    ASSERT_TRUE(WriteScript(f.script, script)) << f.script << ": not LF-ended code page 932 text";
-  }
+  auto bytes = fixture::ScriptBytes(harness::ReadFile(f.script), e);
+  ASSERT_TRUE(bytes) << f.script << ": not LF-ended code page 932 text";
+  harness::WriteFile(script, *bytes);
   if (e.encipher) script = Encipher(script, dir);
 
   fs::path transcript = temp.Path() / "transcript";
@@ -100,6 +93,9 @@ TEST_P(ScriptFixture, RunsAsExpected) {
   EXPECT_TRUE(actual == e.transcript) << "transcript (- expected, + actual):\n"
                                       << harness::Diff(e.transcript, actual);
   CheckFiles(e, dir);
+  std::vector<std::string> answers;
+  if (fs::exists(f.Sibling(".answers"))) answers = {"--answers", f.Sibling(".answers").string()};
+  EXPECT_EQ(fixture::CompareToolOutput(e, script.filename().string(), dir, answers, false), "");
   auto errorLines = harness::SplitLines(harness::ReplaceAll(r.err, dir.string(), "{DIR}"));
   for (const std::string& line : e.errorLines)
     EXPECT_NE(std::find(errorLines.begin(), errorLines.end(), line), errorLines.end())

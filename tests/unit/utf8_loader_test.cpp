@@ -1,4 +1,5 @@
-// Plain scripts that start with the UTF-8 byte-order mark.
+// Plain scripts read as UTF-8: by the byte-order mark, by their bytes, or as the
+// command line says; their lines end at LF and CR LF.
 #include <gtest/gtest.h>
 
 #include "core/run.h"
@@ -32,7 +33,14 @@ const Utf8Case kCases[] = {
     {"a sequence cut short leaves the separator, the line end and the end to their rules",
      kMark + "a\xE3\x81,b\xE3\r\nc\xF0\x9F", {{u"a\uFFFD\uFFFD", false}, {u"b\uFFFD", true}, {u"c\uFFFD\uFFFD", true}, {kEnd, true}}},
     {"a zero byte still ends the script", kMark + std::string("x\0y", 3), {{u"x", true}, {kEnd, true}}},
-    {"without the mark the bytes are code page 932", "\x82\xA0", {{u"あ", true}, {kEnd, true}}},
+    {"invalid UTF-8 without the mark is code page 932", "\x82\xA0", {{u"あ", true}, {kEnd, true}}},
+    {"valid UTF-8 with a three-byte character needs no mark", "\xE3\x81\x82,b\r\n", {{u"あ", false}, {u"b", true}, {kEnd, true}}},
+    {"ASCII alone is code page 932: an LF is a character", "a\nb", {{u"a\nb", true}, {kEnd, true}}},
+    {"two-byte sequences alone are not enough", "\xC3\xA9",
+     {{Text{cp932::decodeSingle(0xC3), cp932::decodeSingle(0xA9)}, true}, {kEnd, true}}},
+    {"UTF-8 lines end at LF and CR LF; a lone CR takes the byte behind it", kMark + "a\nb\r\nc\rXd\n\n",
+     {{u"a", true}, {u"b", true}, {u"c", true}, {u"d", true}, {u"", true}, {kEnd, true}}},
+    {"an LF in quotes ends the line too", "\"\xE3\x81\x82,\nb", {{u"\"あ,", true}, {u"b", true}, {kEnd, true}}},
     {"a mark cut short is code page 932 text", "\xEF\xBB", {{Text(1, cp932::decodePair(0xEF, 0xBB)), true}, {kEnd, true}}},
 };
 
@@ -43,6 +51,27 @@ TEST(Utf8Loader, ReadsUtf8AfterTheMark) {
     testing::Outcome o = testing::LoadAndRun(in, script, false);
     EXPECT_EQ(o.kind, testing::Outcome::kEnded) << c.name;
     EXPECT_EQ(testing::Pieces(in), c.pieces) << c.name;
+  }
+}
+
+// --encoding overrides the guess, not the mark.
+TEST(Utf8Loader, TheCommandLineOverridesTheGuess) {
+  struct Case {
+    scriptformat::Encoding encoding;
+    std::string bytes;
+    Text first;
+  } cases[] = {
+      {scriptformat::Encoding::kUtf8, "a\nb", u"a"},
+      {scriptformat::Encoding::kUtf8, "\x82\xA0\n", u"\uFFFD\uFFFD"},
+      {scriptformat::Encoding::kCodePage932, "\xE3\x81\x82\nb", Text{cp932::decodePair(0xE3, 0x81), cp932::decodePair(0x82, 0x0A), u'b'}},
+      {scriptformat::Encoding::kCodePage932, kMark + "\xE3\x81\x82\nb", u"あ"},
+  };
+  for (const Case& c : cases) {
+    Interp in;
+    in.encoding = c.encoding;
+    testing::TempScript script(c.bytes);
+    testing::LoadAndRun(in, script, false);
+    EXPECT_EQ(testing::Pieces(in).front().first, c.first) << c.bytes;
   }
 }
 

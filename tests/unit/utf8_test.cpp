@@ -39,3 +39,27 @@ TEST(Utf8, Utf16PairsJoinAndLoneSurrogatesStay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text without the mark is UTF-8 when all of it is well formed and it has a
+// three-byte sequence; what follows a zero byte is not part of a script.
+TEST(Utf8, DetectorTakesWellFormedTextWithAThreeByteSequence) {
+  const std::pair<std::string, bool> cases[] = {
+      {"/msg \"\xE3\x81\x82\"\n", true},
+      {"\xE6\xBC\xA2\xC3\xA9\xF0\x9F\x98\x80", true},
+      {"/msg \"hi\"\n", false},                      // ASCII alone
+      {"caf\xC3\xA9", false},                        // two-byte sequences alone
+      {"\xF0\x9F\x98\x80", false},                   // a four-byte sequence alone
+      {"\xE3\x81\x82\xE3\x81", false},               // cut short at the end
+      {"\xE3\x81\x82\x82\xA0", false},               // then code page 932 "あ"
+      {"\xE0\x80\x80\xE3\x81\x82", false},           // an overlong form
+      {"\xED\xA0\x80\xE3\x81\x82", false},           // a surrogate
+      {std::string("a\0\xE3\x81\x82", 5), false},    // after the zero byte
+      {std::string("\xE3\x81\x82\0\x82\xA0", 6), true},
+      {"", false},
+  };
+  for (const auto& [bytes, isUtf8] : cases) EXPECT_EQ(utf8::looksLikeUtf8(bytes), isUtf8) << bytes;
+}
+
+}  // namespace

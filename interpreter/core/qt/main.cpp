@@ -35,6 +35,7 @@ quorel::Text FullPath(const std::string& path) {
 int CheckOnly(const Options& options) {
   quorel::Interp in;
   in.commands = quorel::CommandTable();
+  in.encoding = options.encoding;
   in.scriptArgument = QString::fromLocal8Bit(options.script.c_str()).toStdU16String();
   in.scriptArgumentPath = FullPath(options.script);
   quorel::CheckReport report = quorel::CheckScript(in);
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
   in.pages = &pages;
   in.transcript = &transcript;
   in.headless = options.headless;
+  in.encoding = options.encoding;
   if (!options.trace.empty()) {
     in.trace = &trace;
     in.vars.Watch(&trace);

@@ -1,6 +1,6 @@
 // quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE] [--zoom N]
-//        [--fullscreen] [--save-dir DIR] [SCRIPT]
-// quorel --check SCRIPT
+//        [--fullscreen] [--save-dir DIR] [--encoding cp932|utf-8] [SCRIPT]
+// quorel --check [--encoding cp932|utf-8] SCRIPT
 // quorel --unpack ARCHIVE [FOLDER]
 #include "options.h"
 
@@ -12,11 +12,13 @@ namespace {
 
 const char kUsage[] =
     "usage: quorel [--headless] [--answers FILE] [--transcript FILE] [--trace FILE]\n"
-    "              [--zoom N] [--fullscreen] [--save-dir DIR] [SCRIPT]\n"
-    "       quorel --check SCRIPT\n"
+    "              [--zoom N] [--fullscreen] [--save-dir DIR] [--encoding E] [SCRIPT]\n"
+    "       quorel --check [--encoding E] SCRIPT\n"
     "       quorel --unpack ARCHIVE [FOLDER]\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
-    "A plain script that starts with the UTF-8 byte-order mark is read as UTF-8.\n"
+    "A plain script is read as UTF-8 when it starts with the byte-order mark, or when it\n"
+    "is valid UTF-8 with Japanese (or other three-byte) characters in it; else as code\n"
+    "page 932. UTF-8 lines end at LF or CR LF, code page 932 lines at CR LF only.\n"
     "  --headless         no window; message boxes go to standard error\n"
     "  --answers FILE     answers for dialogs, one per line (ok, yes, no, cancel,\n"
     "                     text:STRING, file:PATH)\n"
@@ -30,6 +32,9 @@ const char kUsage[] =
     "  --fullscreen       start fullscreen: the page centred on black at the largest\n"
     "                     whole scale. Alt+Enter or F11 switches fullscreen on and off\n"
     "  --save-dir DIR     keep the files the script writes in its own folder in DIR\n"
+    "  --encoding cp932|utf-8\n"
+    "                     read the script and the scripts it links in this encoding\n"
+    "                     (a byte-order mark still means UTF-8)\n"
     "  --unpack ARCHIVE [FOLDER]\n"
     "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
     "                     into FOLDER (default: beside it, named after it) and\n"
@@ -42,6 +47,14 @@ const char kUsage[] =
 int ZoomOption(const std::string& value) {
   if (value.size() != 1 || value[0] < '1' || value[0] > '8') return -1;
   return value[0] - '0';
+}
+
+// The value of --encoding; false when it names no encoding quorel reads.
+bool EncodingOption(const std::string& value, scriptformat::Encoding& encoding) {
+  if (value == "cp932") encoding = scriptformat::Encoding::kCodePage932;
+  else if (value == "utf-8") encoding = scriptformat::Encoding::kUtf8;
+  else return false;
+  return true;
 }
 
 }  // namespace
@@ -89,6 +102,13 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
       }
       o.saveDir = argv[++i];
+    } else if (a == "--encoding") {
+      if (i + 1 == argc || !EncodingOption(argv[i + 1], o.encoding)) {
+        std::cerr << "quorel: --encoding needs cp932 or utf-8"
+                  << (i + 1 < argc ? std::string(", not '") + argv[i + 1] + "'" : "") << "\n" << kUsage;
+        return 2;
+      }
+      ++i;
     } else {
       std::cerr << "quorel: unknown option " << a << "\n" << kUsage;
       return 2;

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "scriptformat.h"
+
 namespace quorel {
 
 struct Options {
@@ -14,6 +16,7 @@ struct Options {
   std::string trace;
   int zoom = 0;  // 0: chosen from the screen
   bool fullScreen = false;
+  scriptformat::Encoding encoding = scriptformat::Encoding::kGuess;
 };
 
 // Reads the options; returns -1 when they are good, else the exit status to end with
