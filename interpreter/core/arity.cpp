@@ -20,4 +20,22 @@ int FurtherArguments(TextView word) {
   return found == counts.end() ? 0 : found->second;
 }
 
+unsigned ResultArguments(TextView word) {
+  static const std::unordered_map<TextView, unsigned> results = {
+      {u"/getms", 1},  {u"/inkey", 1},  {u"/keyst", 1}, {u"/mouse", 3},  {u"/chkrect", 1},
+      {u"/input", 1},  {u"/selfile", 1}, {u"/read", 1}, {u"/len", 1},    {u"/mid", 1},
+      {u"/instr", 1},  {u"/str", 1},    {u"/val", 1},   {u"/asc", 1},    {u"/chr", 1},
+      {u"/hex", 1},    {u"/lcase", 1},  {u"/ucase", 1}, {u"/rnd", 1},    {u"/ntrade", 3},
+      {u"/strade", 3}, {u"/time", 1},   {u"/date", 1},  {u"/ver", 1},    {u"/repeat", 1},
+      {u"/array", 1},
+  };
+  auto found = results.find(word);
+  return found == results.end() ? 0 : found->second;
+}
+
+bool TakesNoArgument(TextView word) {
+  return word == u"/exit" || word == u"/ret" || word == u"/cls" || word == u"/loop" || word == u"/retlnk" ||
+         word == u"/close";
+}
+
 }  // namespace quorel

@@ -2,6 +2,9 @@
 // error for a script named by a relative path, and qrs2qrx on UTF-8 scripts.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "harness.h"
 
 namespace {
@@ -52,8 +55,8 @@ TEST_F(AuthoringTools, CheckReportsEachKindOfProblem) {
       {"/link to a missing file relative to the working folder", "/link \"gone.qrs\"\n",
        {"a.qrs:1: error: gone.qrs: ファイルが見つかりません。 [/link \"gone.qrs\"]"}, 1},
       {"a /link name made at run time is not checked", "$f=\"gone.qrs\"\n/link $f\n", {}, 0},
-      {"a block never closed", "/if $a==1 {\n/msg 1\n/if $a==2 {\n/msg 2\n}\n",
-       {"a.qrs:1: error: [ } ]が存在しません。 [/if $a==1 {]"}, 1},
+      {"a block never closed", "/if $@stat==1 {\n/msg 1\n/if $@stat==2 {\n/msg 2\n}\n",
+       {"a.qrs:1: error: [ } ]が存在しません。 [/if $@stat==1 {]"}, 1},
       {"a \"}\" that closes nothing", "/msg 1\n}\n",
        {"a.qrs:2: warning: \"}\" closes no block [}]"}, 0},
       {"/repeat without /loop", "/repeat $i,1,3\n/msg $i\n",
@@ -64,6 +67,27 @@ TEST_F(AuthoringTools, CheckReportsEachKindOfProblem) {
        {"a.qrs:1: warning: /print: arguments run on into the next line [/print 0,5,5,\"x\"]"}, 0},
       {"arguments missing at the end", "/msg 1\n/print 0,0\n",
        {"a.qrs:2: error: /print: the script ends before its last argument [/print 0,0]"}, 1},
+      {"a variable read that nothing stores, once", "$score = 1\n/msg $scroe\n/print 0,0,0,$SCROE\n",
+       {"a.qrs:2: warning: $scroe is read but no statement stores it (it reads as 0) [/msg $scroe]"}, 0},
+      {"reserved variables, result variables and loop counters count as stored",
+       "/rnd $r,1,6\n/mouse $x,$y[$r]\n/msg $r+$x+$@stat\n/repeat $i,1,2\n/msg $i\n/loop\n/array $a,3\n$a[$i]=$a[1]\n",
+       {}, 0},
+      {"more arguments than the command takes", "/msg \"a\",\"b\"\n/cls now\n/msg 1 : /msg 2\n",
+       {"a.qrs:1: warning: /msg takes 1 argument; the ones behind them are passed over [/msg \"a\",\"b\"]",
+        "a.qrs:2: warning: /cls takes 0 arguments; the ones behind them are passed over [/cls now]"}, 0},
+      {"an else written apart", "/if $@stat==0 {\n/msg 1\n}\nelse {\n/msg 2\n}\n",
+       {"a.qrs:4: warning: an else is \"} else {\" alone on its line, in lower case with plain blanks; "
+        "as written it is passed over and the else branch runs too [else {]"}, 0},
+      {"an else with a full-width blank", "/if $@stat==0 {\n/msg 1\n}\u3000else {\n/msg 2\n}\n",
+       {"a.qrs:3: warning: an else is \"} else {\" alone on its line, in lower case with plain blanks; "
+        "as written it is passed over and the else branch runs too [}\u3000else {]"}, 0},
+      {"a label with trailing blanks", "*top \n/msg 1\n",
+       {"a.qrs:1: warning: the label \"*top \" ends with blanks, so no jump to *top finds it"}, 0},
+      {"a quote left open", "/msg \"abc\n/msg \"a;b\"\n",
+       {"a.qrs:1: warning: a double quote is left open (inside quotes too, a \";\" starts a comment and a \"{\" "
+        "ends the piece) [/msg \"abc]",
+        "a.qrs:2: warning: a double quote is left open (inside quotes too, a \";\" starts a comment and a \"{\" "
+        "ends the piece) [/msg \"a]"}, 0},
       {"problems in line order",  "/bad\n/if 1==1 {\n/go x\n",
        {"a.qrs:1: error: /bad という命令は存在しません。 [/bad]",
         "a.qrs:2: error: [ } ]が存在しません。 [/if 1==1 {]",
@@ -75,6 +99,38 @@ TEST_F(AuthoringTools, CheckReportsEachKindOfProblem) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
     EXPECT_EQ(harness::SplitLines(harness::ReplaceAll(r.err, dir_.string(), "{DIR}")), c.lines) << c.what;
   }
+}
+
+// Line ends: LF alone leaves a code page 932 line open, and --check says so; UTF-8
+// ends its lines at LF.
+TEST_F(AuthoringTools, CheckWarnsAboutLineFeedsInCodePage932) {
+  const std::string warning =
+      ": warning: an LF without CR does not end a line in a code page 932 script, so the lines from here "
+      "run together; save the file as UTF-8 or with CR LF line ends";
+  const std::pair<std::string, std::string> cases[] = {
+      {"/msg 1\n/msg 2\n", "a.qrs:1" + warning},
+      {"/msg 1\r\n/msg \"\x82\xA0\"\n/msg 3\r\n", "a.qrs:2" + warning},
+      {"/msg \"\xE3\x81\x82\"\n/msg 2\n", ""},
+      {"\xEF\xBB\xBF/msg 1\n/msg 2\n", ""},
+  };
+  for (const auto& [bytes, line] : cases) {
+    harness::WriteFile(dir_ / "a.qrs", bytes);
+    auto r = Quorel({"--check", "a.qrs"});
+    EXPECT_EQ(r.exitCode, 0) << bytes;
+    EXPECT_EQ(r.err, line.empty() ? "" : line + "\n") << bytes;
+  }
+  harness::WriteFile(dir_ / "a.qrs", "/msg 1\n/msg 2\n");
+  auto r = Quorel({"--check", "--encoding", "utf-8", "a.qrs"});
+  EXPECT_EQ(r.err, "");
+}
+
+// What a linked script stores counts for the script that links it.
+TEST_F(AuthoringTools, CheckCountsVariablesStoredInLinkedScripts) {
+  WriteScript("main.qrs", "/link $@form+\"b.qrs\"\n/msg $back+$none\n");
+  WriteScript("b.qrs", "$back=1\n/retlnk\n");
+  auto r = Quorel({"--check", "main.qrs"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "main.qrs:2: warning: $none is read but no statement stores it (it reads as 0) [/msg $back+$none]\n");
 }
 
 TEST_F(AuthoringTools, CheckReportsTheLoadersLimitsWithTheirRunTimeMessages) {
@@ -208,6 +264,35 @@ TEST_F(AuthoringTools, EncoderStopsAtACharacterOutsideCodePage932) {
     EXPECT_EQ(r.exitCode, 1) << named;
     EXPECT_NE(r.err.find("u.qrsの" + named), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "u.qrx")) << named;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The options a program's usage text names.
+std::set<std::string> UsageOptions(const std::string& usage) {
+  std::set<std::string> options;
+  std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+    options.insert(it->str());
+  return options;
+}
+
+// Every option of the usage texts has its place in the man page and in the manual.
+TEST(AuthoringDocs, ManPagesAndTheManualListEveryOption) {
+  const fs::path project = fs::path(FIXTURE_DIR).parent_path().parent_path();
+  const std::string manual = harness::ReadFile(project / "docs" / "manual.md");
+  for (const auto& [program, page] : {std::pair<std::string, std::string>{QUOREL_BIN, "quorel.1"},
+                                      {QRS2QRX_BIN, "qrs2qrx.1"}}) {
+    std::string man = harness::ReadFile(project / "packaging" / page);
+    auto options = UsageOptions(harness::Run({program, "--help"}, project).out);
+    EXPECT_GE(options.size(), 3u) << page;
+    for (const std::string& o : options) {
+      EXPECT_NE(man.find(harness::ReplaceAll(o, "-", "\\-")), std::string::npos) << o << " is not in " << page;
+      EXPECT_NE(manual.find("`" + o), std::string::npos) << o << " is not in the manual";
+    }
   }
 }
 
