@@ -12,6 +12,7 @@
 
 #include "fixture.h"
 #include "harness.h"
+#include "utf8.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_P(ManualExample, RunsAsShown) {
   fs::path dir = temp.Path() / "run";
   fs::create_directory(dir);
   fs::path script = dir / "example.qrs";
-  auto bytes = harness::ToScriptBytes(ex.script);
+  auto bytes = fixture::ScriptBytes(ex.script, e);
   ASSERT_TRUE(bytes) << "line " << ex.line << ": the script does not fit code page 932";
   harness::WriteFile(script, *bytes);
   if (e.encipher) {
@@ -197,6 +198,12 @@ TEST_P(ManualExample, RunsAsShown) {
       EXPECT_EQ(harness::ReadFile(p), *check.content) << "bytes of " << check.path;
     }
   }
+  // A clean example gives --check nothing to say, and one that shows a mistake says
+  // what --check writes about it.
+  std::vector<std::string> answers;
+  if (!ex.answers.empty()) answers = {"--answers", (temp.Path() / "answers").string()};
+  EXPECT_EQ(fixture::CompareToolOutput(e, "example.qrs", dir, answers, true), "")
+      << "example at line " << ex.line;
   if (HasFailure()) std::cout << "standard error:\n" << r.err;
 }
 
@@ -235,6 +242,20 @@ TEST(Manual, EveryCommandHasItsSectionAndAnExample) {
     EXPECT_NE(manual.find("\n### " + w + "\n"), std::string::npos) << w << " has no section of its own";
     EXPECT_TRUE(used.count(w)) << w << " is used by no example";
   }
+}
+
+// The examples saved as code page 932 are never taken for UTF-8, whatever Japanese
+// they hold.
+TEST(Manual, NoCodePage932ExampleLooksLikeUtf8) {
+  int japanese = 0;
+  for (const Example& ex : ManualExamples()) {
+    auto bytes = harness::ToScriptBytes(ex.script);
+    if (!bytes || std::regex_search(ex.expect, std::regex("(^|\n)utf8"))) continue;
+    if (std::any_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      ++japanese;
+    EXPECT_FALSE(utf8::looksLikeUtf8(*bytes)) << "example at line " << ex.line;
+  }
+  EXPECT_GE(japanese, 5);
 }
 
 TEST(Manual, ScriptBlocksMustPairWithExpectBlocks) {
