@@ -142,7 +142,8 @@ class ScriptChecker {
     if (in_.loadedUtf8 || in_.bareLineFeedLine == 0) return;
     Report(false, in_.bareLineFeedLine,
            u"an LF without CR does not end a line in a code page 932 script, so the lines from here "
-           u"run together; save the file as UTF-8 or with CR LF line ends",
+           u"run together; save the file with CR LF line ends or as UTF-8 with the byte-order mark, "
+           u"or run with --encoding utf-8",
            u"");
   }
 

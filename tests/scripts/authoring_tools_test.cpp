@@ -106,7 +106,7 @@ TEST_F(AuthoringTools, CheckReportsEachKindOfProblem) {
 TEST_F(AuthoringTools, CheckWarnsAboutLineFeedsInCodePage932) {
   const std::string warning =
       ": warning: an LF without CR does not end a line in a code page 932 script, so the lines from here "
-      "run together; save the file as UTF-8 or with CR LF line ends";
+      "run together; save the file with CR LF line ends or as UTF-8 with the byte-order mark, or run with --encoding utf-8";
   const std::pair<std::string, std::string> cases[] = {
       {"/msg 1\n/msg 2\n", "a.qrs:1" + warning},
       {"/msg 1\r\n/msg \"\x82\xA0\"\n/msg 3\r\n", "a.qrs:2" + warning},

@@ -258,6 +258,38 @@ TEST(Manual, NoCodePage932ExampleLooksLikeUtf8) {
   EXPECT_GE(japanese, 5);
 }
 
+// The Japanese texts of every script error the interpreter raises: the literal parts
+// of each message, split at its line breaks.
+std::set<std::string> ScriptErrorTexts(const fs::path& sources) {
+  std::set<std::string> texts;
+  std::regex raise("(RaiseScriptError\\(|ScriptErrorRaised\\{)[^;]*");
+  std::regex literal("u\"([^\"]*)\"");
+  for (const auto& entry : fs::recursive_directory_iterator(sources)) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::string code = harness::ReadFile(entry.path());
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), raise); it != std::sregex_iterator(); ++it) {
+      std::string call = it->str();
+      for (auto l = std::sregex_iterator(call.begin(), call.end(), literal); l != std::sregex_iterator(); ++l) {
+        std::string text = (*l)[1];
+        for (const std::string& part : harness::SplitLines(harness::ReplaceAll(text, "\\r", "\n")))
+          if (std::any_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            texts.insert(part);
+      }
+    }
+  }
+  return texts;
+}
+
+TEST(Manual, MessagesListEveryScriptError) {
+  std::string manual = harness::ReadFile(MANUAL_FILE);
+  size_t section = manual.find("\n# Messages\n");
+  ASSERT_NE(section, std::string::npos) << "the manual has no Messages section";
+  std::string messages = manual.substr(section);
+  auto texts = ScriptErrorTexts(fs::path(COMMAND_TABLE_FILE).parent_path().parent_path());
+  EXPECT_GE(texts.size(), 40u);
+  for (const std::string& text : texts) EXPECT_NE(messages.find(text), std::string::npos) << text;
+}
+
 TEST(Manual, ScriptBlocksMustPairWithExpectBlocks) {
   const std::string q = "```quorel\n/msg 1\n```\n", a = "```answers\nok\n```\n",
                     x = "```expect\ntext\t0\t0\t0\t 1\n```\n";
