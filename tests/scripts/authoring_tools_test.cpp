@@ -251,15 +251,18 @@ TEST_F(AuthoringTools, TraceToAPathThatCannotBeWrittenIsAUsageError) {
 }
 
 // A character that code page 932 lacks, or a byte that is no UTF-8, stops qrs2qrx with
-// a failure naming its line; nothing is written.
+// a failure naming its line; nothing is written. A script is UTF-8 by its mark or by its
+// bytes alike.
 TEST_F(AuthoringTools, EncoderStopsAtACharacterOutsideCodePage932) {
+  const std::string mark = "\xEF\xBB\xBF";
   const std::pair<std::string, std::string> cases[] = {
-      {"/msg \"ok\"\r\n/msg \"caf\xC3\xA9\"\r\n", "2行目の文字「é」"},
-      {"/msg \"ok\"\r\n\r\n/msg \"\xF0\x9F\x98\x80\"\r\n", "3行目の文字「😀」"},
-      {"/msg \"\xE3\x81\"\r\n", "1行目"},
+      {mark + "/msg \"ok\"\r\n/msg \"caf\xC3\xA9\"\r\n", "2行目の文字「é」"},
+      {mark + "/msg \"ok\"\r\n\r\n/msg \"\xF0\x9F\x98\x80\"\r\n", "3行目の文字「😀」"},
+      {mark + "/msg \"\xE3\x81\"\r\n", "1行目"},
+      {"/msg \"\xE3\x81\x82\"\n\n/msg \"caf\xC3\xA9\"\n", "3行目の文字「é」"},
   };
-  for (const auto& [text, named] : cases) {
-    harness::WriteFile(dir_ / "u.qrs", "\xEF\xBB\xBF" + text);
+  for (const auto& [bytes, named] : cases) {
+    harness::WriteFile(dir_ / "u.qrs", bytes);
     auto r = harness::Run({QRS2QRX_BIN, "--headless", "u.qrs"}, dir_);
     EXPECT_EQ(r.exitCode, 1) << named;
     EXPECT_NE(r.err.find("u.qrsの" + named), std::string::npos) << r.err;
