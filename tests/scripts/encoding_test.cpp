@@ -160,9 +160,11 @@ TEST(EncodingGuess, NoCodePage932ScriptOfTheProjectLooksLikeUtf8) {
       fs::path expect = entry.path();
       expect.replace_extension(".expect");
       std::string text = harness::ReadFile(entry.path());
-      auto bytes = harness::ToScriptBytes(text);
-      if (!bytes) continue;  // a fixture written as bytes, not as text
       if (fs::exists(expect) && fixture::ParseExpect(expect).utf8) continue;
+      // Fixtures are UTF-8 text that the runner converts; the small examples are
+      // stored as code page 932 scripts already.
+      auto bytes = harness::ToScriptBytes(text);
+      if (!bytes) bytes = text;
       ++scripts;
       if (std::any_of(bytes->begin(), bytes->end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
         ++japanese;
