@@ -140,9 +140,18 @@ void Resolver::SetStartFolder(std::string folder) {
 }
 
 Resolver::Found Resolver::ForReading(std::u16string_view name) {
-  Found found = Find(name);
-  if (auto copy = SavedCopy(found.host)) return {*copy, true};
-  return found;
+  if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {"", false};
+  bool inGame = InGameFolder(name);
+  Lookup game = Find(name, inGame);
+  if (auto copy = SavedCopy(game.found.host)) return {*copy, true};
+  if (game.found.found || !inGame) return game.found;
+  // Not in the game's folder: the current folder's, for names given relative to it.
+  Lookup here = Find(name, false);
+  if (here.found.found) {
+    if (auto copy = SavedCopy(here.found.host)) return {*copy, true};
+    return here.found;
+  }
+  return here.matched > game.matched ? here.found : game.found;
 }
 
 std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
@@ -179,54 +188,57 @@ std::string Resolver::LookForCopy(const std::string& host) {
   return copy.found && Exists(copy.host) ? copy.host : std::string();
 }
 
-Resolver::Found Resolver::Find(std::u16string_view name) {
-  if (name.find(u'\0') != std::u16string_view::npos) return {"", false};
-  std::u16string key(name);
-  if (auto it = found_.find(key); it != found_.end()) {
-    if (Exists(it->second)) return {it->second, true};
-    found_.erase(it);
-  }
-  Found found = Look(name);
-  if (found.found) {
-    if (found_.size() >= kMaxCachedNames) found_.clear();
-    found_.emplace(std::move(key), found.host);
-  }
-  return found;
+bool Resolver::InGameFolder(std::u16string_view name) const {
+  return !startFolder_.empty() && !IsSeparator(name.front());
 }
 
-Resolver::Found Resolver::Look(std::u16string_view name) {
-  std::string literal = HostBytes(WithSlashes(name));
+Resolver::Lookup Resolver::Find(std::u16string_view name, bool inGame) {
+  std::u16string key = (inGame ? u"g" : u"c") + std::u16string(name);
+  if (auto it = found_.find(key); it != found_.end()) {
+    if (Exists(it->second)) return {{it->second, true}, 0};
+    found_.erase(it);
+  }
+  Lookup lookup = Look(inGame ? startFolder_ : std::string(), name);
+  if (lookup.found.found) {
+    if (found_.size() >= kMaxCachedNames) found_.clear();
+    found_.emplace(std::move(key), lookup.found.host);
+  }
+  return lookup;
+}
+
+Resolver::Lookup Resolver::Look(const std::string& base, std::u16string_view name) {
   Name split = Split(name);
-  if (Exists(literal)) return {literal, true};
-  if (split.parts.empty()) return {literal, false};
+  std::string literal = Join(split.absolute ? std::string() : base, HostBytes(WithSlashes(name)));
+  if (Exists(literal)) return {{literal, true}, split.parts.size()};
+  if (split.parts.empty()) return {{literal, false}, 0};
   for (int attempt = 0; attempt < 2; ++attempt) {
-    size_t matchedHere = 0, matchedThere = 0;
-    Found here = Walk("", split.parts, split.absolute, split.parts.size(), &matchedHere);
-    // Not found: the name as far as it matched, in the start folder when it matched further there.
-    if (!here.found && !split.absolute && !startFolder_.empty())
-      if (Found there = Walk(startFolder_, split.parts, false, split.parts.size(), &matchedThere);
-          there.found || matchedThere > matchedHere)
-        here = there;
-    if (!here.found) return here;
-    if (split.trailing) here.host += '/';
-    if (Exists(here.host)) return here;
+    size_t matched = 0;
+    Found found = Walk(base, split.parts, split.absolute, split.parts.size(), &matched);
+    if (!found.found) return {found, matched};  // as far as it matched
+    if (split.trailing) found.host += '/';
+    if (Exists(found.host)) return {found, matched};
     listings_.clear();  // an entry went away since it was listed
   }
-  return {literal, false};
+  return {{literal, false}, 0};
 }
 
 std::optional<std::string> Resolver::Place(std::u16string_view name) {
-  if (name.find(u'\0') != std::u16string_view::npos) return std::nullopt;
-  Found existing = Find(name);
-  if (existing.found) return existing.host;
+  if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  bool inGame = InGameFolder(name);
+  Lookup existing = Find(name, inGame);
+  if (existing.found.found) return existing.found.host;
   Name split = Split(name);
-  if (split.parts.empty()) return existing.host;
+  if (split.parts.empty()) return existing.found.host;
   const std::u16string& entry = split.parts.back();
   if (entry.find(u':') != std::u16string::npos) return std::nullopt;
   size_t folders = split.parts.size() - 1;
-  Found folder = Walk("", split.parts, split.absolute, folders);
-  if (!folder.found && !split.absolute && !startFolder_.empty())
-    folder = Walk(startFolder_, split.parts, false, folders);
+  Found folder = Walk(inGame ? startFolder_ : std::string(), split.parts, split.absolute, folders);
+  if (!folder.found && inGame) {
+    // A folder the game's lacks: the current folder's, for names given relative to it.
+    Lookup here = Find(name, false);
+    if (here.found.found) return here.found.host;
+    folder = Walk("", split.parts, false, folders);
+  }
   if (!folder.found) return std::nullopt;
   std::string host = Join(folder.host, HostBytes(entry));
   if (split.trailing) host += '/';

@@ -35,8 +35,10 @@ std::u16string FoldCase(std::u16string_view text);
 
 class Resolver {
  public:
-  // The folder tried for a relative name that does not resolve against the
-  // current folder (host bytes; empty: none).
+  // The game's folder, the start script's (host bytes; empty: none): a relative name
+  // is taken from it, as Windows started a game in its own folder. A name that is not
+  // there is read from the current folder, and written there when its folder is
+  // only there.
   void SetStartFolder(std::string folder);
   const std::string& StartFolder() const { return startFolder_; }
   // The game whose files are redirected to its save folder (save_folder.h), by its
@@ -68,8 +70,15 @@ class Resolver {
     std::unordered_map<std::u16string, size_t> folded;   // folded text -> first index
   };
 
-  Found Find(std::u16string_view name);
-  Found Look(std::u16string_view name);
+  // A lookup, and how many of the name's components matched when it failed.
+  struct Lookup {
+    Found found;
+    size_t matched;
+  };
+  bool InGameFolder(std::u16string_view name) const;
+  // The name in the game's folder (inGame), else as given: from the current folder.
+  Lookup Find(std::u16string_view name, bool inGame);
+  Lookup Look(const std::string& base, std::u16string_view name);
   std::optional<std::string> Place(std::u16string_view name);
   // The game's file `host` as written to the save folder, if it is there.
   std::optional<std::string> SavedCopy(const std::string& host);
@@ -85,7 +94,7 @@ class Resolver {
   std::string startFolder_;
   SaveFolder save_;
   std::map<std::string, Listing> listings_;
-  std::unordered_map<std::u16string, std::string> found_;  // names read before -> entries
+  std::unordered_map<std::u16string, std::string> found_;  // "g" or "c" + names read before -> entries
   std::unordered_map<std::string, std::string> copies_;    // game files -> saved copy or ""
 };
 
