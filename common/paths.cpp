@@ -157,8 +157,13 @@ Resolver::Found Resolver::ForReading(std::u16string_view name) {
 std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
   std::optional<std::string> host = Place(name);
   if (!host) return host;
-  if (auto copy = SavedCopy(*host)) return InSaveFolder(save_, *copy) ? *copy : *host;
   std::string relative = GameRelative(save_, *host);
+  if (auto copy = SavedCopy(*host)) {
+    if (InSaveFolder(save_, *copy)) return *copy;
+    if (!InFormerFolder(save_, *copy)) return *host;  // a link leads out of the save folder
+    // Written anew in the save folder, which reads look in first.
+    return SavePlace(save_, relative).value_or(*host);
+  }
   if (relative.empty() || !WriteRedirected(save_, *host)) return host;
   return SavePlace(save_, relative).value_or(*host);
 }
@@ -185,6 +190,8 @@ std::string Resolver::LookForCopy(const std::string& host) {
   if (relative.empty()) return {};
   Name split = Split(FromHostBytes(relative));
   Found copy = Walk(save_.folder, split.parts, false, split.parts.size());
+  for (size_t i = 0; !(copy.found && Exists(copy.host)) && i < save_.former.size(); ++i)
+    copy = Walk(save_.former[i], split.parts, false, split.parts.size());
   return copy.found && Exists(copy.host) ? copy.host : std::string();
 }
 

@@ -48,7 +48,8 @@ class Resolver {
 
   // The entry on disk a name reads: found is false when nothing matches, and
   // host is then the name as far as it could be matched, so that opening it
-  // fails as the name written would. The game's copy in its save folder comes first.
+  // fails as the name written would. The game's copy in its save folder comes first,
+  // then one in a folder under a former name of it.
   struct Found {
     std::string host;
     bool found;
@@ -57,7 +58,8 @@ class Resolver {
   // Where a name is written: an existing entry that matches, else a new entry
   // spelled as the script wrote it in a folder that matches. Nothing when the
   // folder cannot be found or the new name cannot be made (it holds ":"). A file of
-  // the game that the player cannot write in place goes to the save folder.
+  // the game that the player cannot write in place goes to the save folder, and so
+  // does one whose copy is in a folder under a former name.
   std::optional<std::string> ForWriting(std::u16string_view name);
   // Tells the cache that the program itself created this entry.
   // Names are looked up again after it, and after any lookup that misses.
@@ -80,7 +82,7 @@ class Resolver {
   Lookup Find(std::u16string_view name, bool inGame);
   Lookup Look(const std::string& base, std::u16string_view name);
   std::optional<std::string> Place(std::u16string_view name);
-  // The game's file `host` as written to the save folder, if it is there.
+  // The game's file `host` as written to the save folder or one under a former name.
   std::optional<std::string> SavedCopy(const std::string& host);
   std::string LookForCopy(const std::string& host);
   // Walks the first `count` components below `base`; found when every one matched.
