@@ -134,12 +134,24 @@ std::u16string FoldCase(std::u16string_view text) {
   return out;
 }
 
+std::u16string WindowsName(std::u16string_view name) {
+  if (name.empty() || IsSeparator(name.back())) return std::u16string(name);
+  size_t last = name.size();
+  while (last > 0 && !IsSeparator(name[last - 1])) --last;
+  std::u16string_view lastName = name.substr(last);
+  if (lastName == u"." || lastName == u"..") return std::u16string(name);
+  size_t end = name.find_last_not_of(u" .");
+  if (end == std::u16string_view::npos || end < last) return {};
+  return std::u16string(name.substr(0, end + 1));
+}
+
 void Resolver::SetStartFolder(std::string folder) {
   startFolder_ = std::move(folder);
   found_.clear();
 }
 
-Resolver::Found Resolver::ForReading(std::u16string_view name) {
+Resolver::Found Resolver::ForReading(std::u16string_view written) {
+  std::u16string name = WindowsName(written);
   if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {"", false};
   bool inGame = InGameFolder(name);
   Lookup game = Find(name, inGame);
@@ -154,8 +166,8 @@ Resolver::Found Resolver::ForReading(std::u16string_view name) {
   return here.matched > game.matched ? here.found : game.found;
 }
 
-std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
-  std::optional<std::string> host = Place(name);
+std::optional<std::string> Resolver::ForWriting(std::u16string_view written) {
+  std::optional<std::string> host = Place(WindowsName(written));
   if (!host) return host;
   std::string relative = GameRelative(save_, *host);
   if (auto copy = SavedCopy(*host)) {

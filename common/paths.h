@@ -32,6 +32,10 @@ std::u16string CommandLinePath(const std::string& arg);
 std::u16string WithSlashes(std::u16string_view text);
 // Letter case folded as Windows folds file names (ASCII and full-width Latin).
 std::u16string FoldCase(std::u16string_view text);
+// The name as Windows takes it: blanks and dots at the end of its last name dropped
+// (a last name "." or "..", or a name that ends in a separator, stays). A last name of
+// nothing but blanks and dots leaves the empty text, which names no file.
+std::u16string WindowsName(std::u16string_view name);
 
 class Resolver {
  public:
@@ -46,6 +50,7 @@ class Resolver {
   void SetGame(const std::string& startScript);
   void ChooseSaveFolder(std::string folder) { save_.chosen = std::move(folder); }
 
+  // Both take the name as WindowsName gives it.
   // The entry on disk a name reads: found is false when nothing matches, and
   // host is then the name as far as it could be matched, so that opening it
   // fails as the name written would. The game's copy in its save folder comes first,

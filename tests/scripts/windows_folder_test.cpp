@@ -188,6 +188,43 @@ TEST_F(WindowsFolder, NamesOnlyInTheCurrentFolderAreStillRead) {
   EXPECT_EQ(harness::ReadFile(launcher_ / "input.txt"), "here\r\n");
 }
 
+TEST_F(WindowsFolder, BlanksAndDotsEndingANameAreDroppedAsWindowsDrops) {
+  Script(game_ / "t.qrs",
+         "$v=\"kept\"\n/open \"data.txt \",1\n/write $v\n/close\n"
+         "/open \"DATA.TXT.\",0\n/read $a\n/close\n"
+         "/open \"save\\score.txt. .\",0\n/read $b\n/close\n"
+         "/color 0,255,0\n/boxf 0,0,0,10,10\n/picsave 0,\"shot\\snap.bmp..\"\n"
+         "/pload 1,\"Shot\\Snap.bmp \",0,0\n/point 1,0,0\n"
+         "/msg $a+\",\"+$b+\",\"+$@gval\n"
+         "/open \"none.txt. \",0\n");
+  harness::RunResult r = RunIn(launcher_, {(game_ / "t.qrs").string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  std::vector<std::string> expected = {
+      "title\tQuorel Ver0.98.2",
+      "text\t0\t0\t0\tkept,120,255",
+      "box\t48\tエラー\t実行中スクリプトファイル名：{DIR}/Game/t.qrs\\r実行中の場所：17行目\\r"
+      "実行中の命令：/open\\rエラーの内容：none.txt. というファイルは存在しません。"
+      "\\r\\rスクリプトファイルを調べて下さい。強制終了します。",
+  };
+  EXPECT_EQ(Transcript(), expected) << harness::Diff(expected, Transcript());
+  EXPECT_EQ(harness::ReadFile(game_ / "data.txt"), "kept\r\n");
+  EXPECT_EQ(Entries(game_ / "Shot"), (std::vector<std::string>{"snap.bmp"}));
+
+  // A name of nothing but blanks and dots fails as the empty name does.
+  for (const char* mode : {"0", "1"}) {
+    std::vector<std::string> boxes;
+    for (const char* name : {"", " . ."}) {
+      Script(game_ / "e.qrs", std::string("/open \"") + name + "\"," + mode + "\n");
+      EXPECT_EQ(RunIn(launcher_, {(game_ / "e.qrs").string()}).exitCode, 1);
+      std::vector<std::string> lines = Transcript();
+      ASSERT_EQ(lines.size(), 2u);
+      boxes.push_back(harness::ReplaceAll(lines[1], std::string("：") + name + "という", "：という"));
+    }
+    EXPECT_EQ(boxes[0], boxes[1]) << "mode " << mode;
+  }
+  EXPECT_EQ(Entries(launcher_), std::vector<std::string>{});
+}
+
 TEST_F(WindowsFolder, APathThatCannotBeMadeFailsAsAMissingFolderAndMakesNoFile) {
   const struct {
     const char* line;

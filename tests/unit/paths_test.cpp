@@ -137,6 +137,32 @@ TEST_F(Paths, TheCacheSeesEntriesMadeSinceItWasFilled) {
   EXPECT_FALSE(files_.ForReading(u"data/a.bmp").found);
 }
 
+TEST_F(Paths, BlanksAndDotsEndingTheLastNameAreDropped) {
+  fs::create_directories("Save. ");
+  Touch("Save. /Score.txt");
+  Touch("data.txt");
+  EXPECT_EQ(files_.ForReading(u"DATA.TXT. .").host, "data.txt");
+  EXPECT_EQ(files_.ForReading(u"save. \\score.txt ").host, "Save. /Score.txt") << "only the last name";
+  EXPECT_EQ(files_.ForWriting(u"new.txt  "), std::optional<std::string>("new.txt"));
+  EXPECT_EQ(files_.ForWriting(u"data.txt."), std::optional<std::string>("data.txt"));
+  EXPECT_FALSE(files_.ForReading(u" . ").found);
+  EXPECT_EQ(files_.ForWriting(u"save. \\. ."), std::nullopt);
+}
+
+TEST(PathText, WindowsNameDropsTheEndOfTheLastNameOnly) {
+  const struct {
+    std::u16string name, windows;
+  } cases[] = {
+      {u"data.txt ", u"data.txt"},     {u"data.txt.", u"data.txt"},
+      {u"a\\b.txt. . ", u"a\\b.txt"},  {u"a. \\b.txt", u"a. \\b.txt"},
+      {u"a. \\", u"a. \\"},            {u"a/..", u"a/.."},
+      {u".", u"."},                    {u".hidden", u".hidden"},
+      {u"a b.txt", u"a b.txt"},        {u" . .", u""},
+      {u"a\\ ..", u""},               {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paths::WindowsName(c.name), c.windows) << cp932::toUtf8(c.name);
+}
+
 TEST(PathText, HostBytesKeepBytesThatAreNotUtf8) {
   std::string bytes = "/tmp/\x95\x5C/\xff.qrs";
   std::u16string text = paths::FromHostBytes(bytes);
