@@ -134,22 +134,48 @@ std::u16string FoldCase(std::u16string_view text) {
   return out;
 }
 
+std::u16string WindowsName(std::u16string_view name) {
+  if (name.empty() || IsSeparator(name.back())) return std::u16string(name);
+  size_t last = name.size();
+  while (last > 0 && !IsSeparator(name[last - 1])) --last;
+  std::u16string_view lastName = name.substr(last);
+  if (lastName == u"." || lastName == u"..") return std::u16string(name);
+  size_t end = name.find_last_not_of(u" .");
+  if (end == std::u16string_view::npos || end < last) return {};
+  return std::u16string(name.substr(0, end + 1));
+}
+
 void Resolver::SetStartFolder(std::string folder) {
   startFolder_ = std::move(folder);
   found_.clear();
 }
 
-Resolver::Found Resolver::ForReading(std::u16string_view name) {
-  Found found = Find(name);
-  if (auto copy = SavedCopy(found.host)) return {*copy, true};
-  return found;
+Resolver::Found Resolver::ForReading(std::u16string_view written) {
+  std::u16string name = WindowsName(written);
+  if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return {"", false};
+  bool inGame = InGameFolder(name);
+  Lookup game = Find(name, inGame);
+  if (auto copy = SavedCopy(game.found.host)) return {*copy, true};
+  if (game.found.found || !inGame) return game.found;
+  // Not in the game's folder: the current folder's, for names given relative to it.
+  Lookup here = Find(name, false);
+  if (here.found.found) {
+    if (auto copy = SavedCopy(here.found.host)) return {*copy, true};
+    return here.found;
+  }
+  return here.matched > game.matched ? here.found : game.found;
 }
 
-std::optional<std::string> Resolver::ForWriting(std::u16string_view name) {
-  std::optional<std::string> host = Place(name);
+std::optional<std::string> Resolver::ForWriting(std::u16string_view written) {
+  std::optional<std::string> host = Place(WindowsName(written));
   if (!host) return host;
-  if (auto copy = SavedCopy(*host)) return InSaveFolder(save_, *copy) ? *copy : *host;
   std::string relative = GameRelative(save_, *host);
+  if (auto copy = SavedCopy(*host)) {
+    if (InSaveFolder(save_, *copy)) return *copy;
+    if (!InFormerFolder(save_, *copy)) return *host;  // a link leads out of the save folder
+    // Written anew in the save folder, which reads look in first.
+    return SavePlace(save_, relative).value_or(*host);
+  }
   if (relative.empty() || !WriteRedirected(save_, *host)) return host;
   return SavePlace(save_, relative).value_or(*host);
 }
@@ -176,57 +202,62 @@ std::string Resolver::LookForCopy(const std::string& host) {
   if (relative.empty()) return {};
   Name split = Split(FromHostBytes(relative));
   Found copy = Walk(save_.folder, split.parts, false, split.parts.size());
+  for (size_t i = 0; !(copy.found && Exists(copy.host)) && i < save_.former.size(); ++i)
+    copy = Walk(save_.former[i], split.parts, false, split.parts.size());
   return copy.found && Exists(copy.host) ? copy.host : std::string();
 }
 
-Resolver::Found Resolver::Find(std::u16string_view name) {
-  if (name.find(u'\0') != std::u16string_view::npos) return {"", false};
-  std::u16string key(name);
-  if (auto it = found_.find(key); it != found_.end()) {
-    if (Exists(it->second)) return {it->second, true};
-    found_.erase(it);
-  }
-  Found found = Look(name);
-  if (found.found) {
-    if (found_.size() >= kMaxCachedNames) found_.clear();
-    found_.emplace(std::move(key), found.host);
-  }
-  return found;
+bool Resolver::InGameFolder(std::u16string_view name) const {
+  return !startFolder_.empty() && !IsSeparator(name.front());
 }
 
-Resolver::Found Resolver::Look(std::u16string_view name) {
-  std::string literal = HostBytes(WithSlashes(name));
+Resolver::Lookup Resolver::Find(std::u16string_view name, bool inGame) {
+  std::u16string key = (inGame ? u"g" : u"c") + std::u16string(name);
+  if (auto it = found_.find(key); it != found_.end()) {
+    if (Exists(it->second)) return {{it->second, true}, 0};
+    found_.erase(it);
+  }
+  Lookup lookup = Look(inGame ? startFolder_ : std::string(), name);
+  if (lookup.found.found) {
+    if (found_.size() >= kMaxCachedNames) found_.clear();
+    found_.emplace(std::move(key), lookup.found.host);
+  }
+  return lookup;
+}
+
+Resolver::Lookup Resolver::Look(const std::string& base, std::u16string_view name) {
   Name split = Split(name);
-  if (Exists(literal)) return {literal, true};
-  if (split.parts.empty()) return {literal, false};
+  std::string literal = Join(split.absolute ? std::string() : base, HostBytes(WithSlashes(name)));
+  if (Exists(literal)) return {{literal, true}, split.parts.size()};
+  if (split.parts.empty()) return {{literal, false}, 0};
   for (int attempt = 0; attempt < 2; ++attempt) {
-    size_t matchedHere = 0, matchedThere = 0;
-    Found here = Walk("", split.parts, split.absolute, split.parts.size(), &matchedHere);
-    // Not found: the name as far as it matched, in the start folder when it matched further there.
-    if (!here.found && !split.absolute && !startFolder_.empty())
-      if (Found there = Walk(startFolder_, split.parts, false, split.parts.size(), &matchedThere);
-          there.found || matchedThere > matchedHere)
-        here = there;
-    if (!here.found) return here;
-    if (split.trailing) here.host += '/';
-    if (Exists(here.host)) return here;
+    size_t matched = 0;
+    Found found = Walk(base, split.parts, split.absolute, split.parts.size(), &matched);
+    if (!found.found) return {found, matched};  // as far as it matched
+    if (split.trailing) found.host += '/';
+    if (Exists(found.host)) return {found, matched};
     listings_.clear();  // an entry went away since it was listed
   }
-  return {literal, false};
+  return {{literal, false}, 0};
 }
 
 std::optional<std::string> Resolver::Place(std::u16string_view name) {
-  if (name.find(u'\0') != std::u16string_view::npos) return std::nullopt;
-  Found existing = Find(name);
-  if (existing.found) return existing.host;
+  if (name.empty() || name.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  bool inGame = InGameFolder(name);
+  Lookup existing = Find(name, inGame);
+  if (existing.found.found) return existing.found.host;
   Name split = Split(name);
-  if (split.parts.empty()) return existing.host;
+  if (split.parts.empty()) return existing.found.host;
   const std::u16string& entry = split.parts.back();
   if (entry.find(u':') != std::u16string::npos) return std::nullopt;
   size_t folders = split.parts.size() - 1;
-  Found folder = Walk("", split.parts, split.absolute, folders);
-  if (!folder.found && !split.absolute && !startFolder_.empty())
-    folder = Walk(startFolder_, split.parts, false, folders);
+  Found folder = Walk(inGame ? startFolder_ : std::string(), split.parts, split.absolute, folders);
+  if (!folder.found && inGame) {
+    // A folder the game's lacks: the current folder's, for names given relative to it.
+    Lookup here = Find(name, false);
+    if (here.found.found) return here.found.host;
+    folder = Walk("", split.parts, false, folders);
+  }
   if (!folder.found) return std::nullopt;
   std::string host = Join(folder.host, HostBytes(entry));
   if (split.trailing) host += '/';

@@ -32,11 +32,17 @@ std::u16string CommandLinePath(const std::string& arg);
 std::u16string WithSlashes(std::u16string_view text);
 // Letter case folded as Windows folds file names (ASCII and full-width Latin).
 std::u16string FoldCase(std::u16string_view text);
+// The name as Windows takes it: blanks and dots at the end of its last name dropped
+// (a last name "." or "..", or a name that ends in a separator, stays). A last name of
+// nothing but blanks and dots leaves the empty text, which names no file.
+std::u16string WindowsName(std::u16string_view name);
 
 class Resolver {
  public:
-  // The folder tried for a relative name that does not resolve against the
-  // current folder (host bytes; empty: none).
+  // The game's folder, the start script's (host bytes; empty: none): a relative name
+  // is taken from it, as Windows started a game in its own folder. A name that is not
+  // there is read from the current folder, and written there when its folder is
+  // only there.
   void SetStartFolder(std::string folder);
   const std::string& StartFolder() const { return startFolder_; }
   // The game whose files are redirected to its save folder (save_folder.h), by its
@@ -44,9 +50,11 @@ class Resolver {
   void SetGame(const std::string& startScript);
   void ChooseSaveFolder(std::string folder) { save_.chosen = std::move(folder); }
 
+  // Both take the name as WindowsName gives it.
   // The entry on disk a name reads: found is false when nothing matches, and
   // host is then the name as far as it could be matched, so that opening it
-  // fails as the name written would. The game's copy in its save folder comes first.
+  // fails as the name written would. The game's copy in its save folder comes first,
+  // then one in a folder under a former name of it.
   struct Found {
     std::string host;
     bool found;
@@ -55,7 +63,8 @@ class Resolver {
   // Where a name is written: an existing entry that matches, else a new entry
   // spelled as the script wrote it in a folder that matches. Nothing when the
   // folder cannot be found or the new name cannot be made (it holds ":"). A file of
-  // the game that the player cannot write in place goes to the save folder.
+  // the game that the player cannot write in place goes to the save folder, and so
+  // does one whose copy is in a folder under a former name.
   std::optional<std::string> ForWriting(std::u16string_view name);
   // Tells the cache that the program itself created this entry.
   // Names are looked up again after it, and after any lookup that misses.
@@ -68,10 +77,17 @@ class Resolver {
     std::unordered_map<std::u16string, size_t> folded;   // folded text -> first index
   };
 
-  Found Find(std::u16string_view name);
-  Found Look(std::u16string_view name);
+  // A lookup, and how many of the name's components matched when it failed.
+  struct Lookup {
+    Found found;
+    size_t matched;
+  };
+  bool InGameFolder(std::u16string_view name) const;
+  // The name in the game's folder (inGame), else as given: from the current folder.
+  Lookup Find(std::u16string_view name, bool inGame);
+  Lookup Look(const std::string& base, std::u16string_view name);
   std::optional<std::string> Place(std::u16string_view name);
-  // The game's file `host` as written to the save folder, if it is there.
+  // The game's file `host` as written to the save folder or one under a former name.
   std::optional<std::string> SavedCopy(const std::string& host);
   std::string LookForCopy(const std::string& host);
   // Walks the first `count` components below `base`; found when every one matched.
@@ -85,7 +101,7 @@ class Resolver {
   std::string startFolder_;
   SaveFolder save_;
   std::map<std::string, Listing> listings_;
-  std::unordered_map<std::u16string, std::string> found_;  // names read before -> entries
+  std::unordered_map<std::u16string, std::string> found_;  // "g" or "c" + names read before -> entries
   std::unordered_map<std::string, std::string> copies_;    // game files -> saved copy or ""
 };
 

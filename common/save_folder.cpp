@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -66,12 +67,11 @@ std::string HomeFolder() {
   return user && user->pw_dir ? user->pw_dir : "/";
 }
 
-}  // namespace
-
-std::string SaveFolderName(const std::string& startScript) {
+// The path with each "/" but a leading one as "-", other bytes escaped (save_folder.h).
+std::string EscapedPath(const std::string& path) {
   std::string name;
-  for (size_t i = 0; i < startScript.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(startScript[i]);
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
     if (c == '/') {
       if (i > 0) name += '-';
     } else if (KeptAsIs(c)) {
@@ -80,8 +80,53 @@ std::string SaveFolderName(const std::string& startScript) {
       name += '%' + Hex(c, 2);
     }
   }
-  return name.size() > kMaxNameBytes ? CutName(name, startScript) : name;
+  return name.size() > kMaxNameBytes ? CutName(name, path) : name;
 }
+
+// Existing folders of the root named after a start script in `gameFolder`: the former
+// name of `startScript`, and any other whose rest after the game's name holds no "-"
+// (a file of that folder) and no "~" (a cut name, which cannot be told apart).
+std::vector<std::string> FormerFolders(const fs::path& root, const std::string& gameFolder,
+                                       const std::string& startScript) {
+  std::string prefix = SaveFolderName(gameFolder), own = FormerSaveFolderName(startScript);
+  std::vector<std::string> found;
+  std::error_code error;
+  for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    bool ours = name == own || (name.size() > prefix.size() && name.starts_with(prefix) &&
+                                name.find_first_of("-~", prefix.size()) == std::string::npos);
+    std::error_code notFolder;
+    if (ours && it->is_directory(notFolder)) found.push_back(it->path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A former folder becomes the game's folder when that does not exist yet.
+void MoveFormerFolder(SaveFolder& save, const std::string& own) {
+  std::error_code error;
+  if (save.former.empty() || fs::exists(save.folder, error) || error) return;
+  auto first = std::find(save.former.begin(), save.former.end(), own);
+  if (first == save.former.end()) first = save.former.begin();
+  fs::rename(*first, save.folder, error);
+  if (!error) save.former.erase(first);
+}
+
+bool InFolder(const std::string& folder, const std::string& host) {
+  std::error_code error;
+  fs::path root = fs::canonical(folder, error);
+  fs::path parent = error ? fs::path() : fs::canonical(fs::path(host).parent_path(), error);
+  return !error && Within(parent, root);
+}
+
+}  // namespace
+
+std::string SaveFolderName(const std::string& gameFolder) {
+  std::string name = EscapedPath(gameFolder.ends_with('/') ? gameFolder : gameFolder + "/");
+  return name.empty() ? "-" : name;  // the root folder
+}
+
+std::string FormerSaveFolderName(const std::string& startScript) { return EscapedPath(startScript); }
 
 std::string SaveFolderRoot() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -92,12 +137,18 @@ std::string SaveFolderRoot() {
 void PrepareSaveFolder(SaveFolder& save, const std::string& startScript) {
   save.gameFolder.clear();
   save.folder.clear();
+  save.former.clear();
   if (startScript.empty()) return;
   fs::path script = Absolute(startScript);
   save.gameFolder = script.parent_path().string();
-  save.folder = !save.chosen.empty()
-                    ? Absolute(save.chosen).string()
-                    : (fs::path(SaveFolderRoot()) / SaveFolderName(script.string())).string();
+  if (!save.chosen.empty()) {
+    save.folder = Absolute(save.chosen).string();
+    return;
+  }
+  fs::path root = SaveFolderRoot();
+  save.folder = (root / SaveFolderName(save.gameFolder)).string();
+  save.former = FormerFolders(root, save.gameFolder, script.string());
+  MoveFormerFolder(save, (root / FormerSaveFolderName(script.string())).string());
 }
 
 std::string GameRelative(const SaveFolder& save, const std::string& host) {
@@ -116,11 +167,11 @@ bool WriteRedirected(const SaveFolder& save, const std::string& host) {
   return access(parent.empty() ? "." : parent.c_str(), W_OK) != 0 && DeniedError();
 }
 
-bool InSaveFolder(const SaveFolder& save, const std::string& host) {
-  std::error_code error;
-  fs::path root = fs::canonical(save.folder, error);
-  fs::path parent = error ? fs::path() : fs::canonical(fs::path(host).parent_path(), error);
-  return !error && Within(parent, root);
+bool InSaveFolder(const SaveFolder& save, const std::string& host) { return InFolder(save.folder, host); }
+
+bool InFormerFolder(const SaveFolder& save, const std::string& host) {
+  return std::any_of(save.former.begin(), save.former.end(),
+                     [&](const std::string& folder) { return InFolder(folder, host); });
 }
 
 std::optional<std::string> SavePlace(const SaveFolder& save, const std::string& relative) {

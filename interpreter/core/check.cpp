@@ -286,6 +286,9 @@ bool Load(Interp& in, const PendingScript& script, std::vector<Text>& lines) {
 CheckReport CheckScript(Interp& in) {
   CheckReport report;
   in.enciphered = EncipheredFlagFor(in.scriptArgumentPath);
+  // Relative link names are taken from the game's folder, as when it runs.
+  std::string start = in.paths.ForReading(in.scriptArgumentPath).host;
+  in.paths.SetStartFolder(start.substr(0, start.rfind('/') + 1));
   std::deque<PendingScript> pending{{in.scriptArgumentPath, in.scriptArgument, u"", 0, u""}};
   std::set<std::string> seen;
   std::deque<Text> shown;  // the names the checkers refer to

@@ -52,8 +52,9 @@ void ResetRunState(Interp& in) {
   CloseDataFile(in);
 }
 
-// The folder of the start script on disk, where relative names are also looked for,
-// and the game whose files go to its save folder when they cannot be written in place.
+// The folder of the start script on disk, the game's folder that relative names are
+// taken from, and the game whose files go to its save folder when they cannot be
+// written in place. Linked scripts do not change it.
 void SetStartFolder(Interp& in) {
   in.paths.SetGame({});
   std::string host = in.paths.ForReading(in.scriptPath).host;

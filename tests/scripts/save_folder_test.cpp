@@ -1,8 +1,8 @@
 // A game in a folder its player cannot write, run by the real program as a user who
 // cannot write there: as root the run drops to the unprivileged user "nobody" (uid
 // 65534) with setpriv, as any other user the game folder is made read-only. What the
-// script writes lands in its per-game folder, reads find it there, and a file named
-// outside the game's folder tree is written where it names.
+// script writes lands in its per-game folder, shared by all its start scripts, reads
+// find it there, and a file named outside the game's folder tree is written where it names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +86,15 @@ class ReadOnlyGame : public testing::Test {
   }
 
   // The game's run as the user who cannot write its folder.
-  harness::RunResult RunGame(const fs::path& dataHome, std::vector<std::string> options = {}) {
+  // A path as the save folder's name: "/" as "-" (not the first) and "-" as %2D.
+  static std::string SaveName(const std::string& path) {
+    std::string name;
+    for (char c : path.substr(1)) name += c == '/' ? "-" : c == '-' ? "%2D" : std::string(1, c);
+    return name;
+  }
+
+  harness::RunResult RunGame(const fs::path& dataHome, std::vector<std::string> options = {},
+                             const std::string& script = "start.qrs") {
     std::vector<std::string> argv;
     if (root_) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     const std::vector<std::string> program = {
@@ -95,7 +103,7 @@ class ReadOnlyGame : public testing::Test {
         "--headless", "--transcript", "t"};
     argv.insert(argv.end(), program.begin(), program.end());
     argv.insert(argv.end(), options.begin(), options.end());
-    argv.push_back((game_ / "start.qrs").string());
+    argv.push_back((game_ / script).string());
     harness::RunResult run = harness::Run(argv, dir_ / "run");
     EXPECT_FALSE(harness::HasSanitizerReport(run.err)) << run.err;
     transcript_ = harness::SplitLines(harness::ReadFile(dir_ / "run" / "t"));
@@ -130,11 +138,39 @@ TEST_F(ReadOnlyGame, WritesGoToThePerGameFolderAndReadsFindThem) {
   WriteGame(kGame);
   harness::RunResult run = RunGame(dir_ / "xdg");
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  std::string name;  // the start script's path, "/" as "-" and "-" as %2D
-  for (char c : (game_ / "start.qrs").string().substr(1))
-    name += c == '/' ? "-" : c == '-' ? "%2D" : std::string(1, c);
-  ExpectSavedIn(dir_ / "xdg" / "quorel" / name);
+  ExpectSavedIn(dir_ / "xdg" / "quorel" / SaveName(game_.string() + "/"));
   EXPECT_EQ(run.err.find("save folder"), std::string::npos) << run.err;
+}
+
+// Each run reads the score, shows it and writes it one higher, by relative names.
+TEST_F(ReadOnlyGame, EveryStartScriptOfTheGameContinuesTheSameSave) {
+  auto bytes = harness::ToScriptBytes(
+      "/open \"score.txt\",0\n/read $s\n/close\n/print 0,0,0,$s\n"
+      "/open \"score.txt\",1\n/write $s+1\n/close\n");
+  ASSERT_TRUE(bytes);
+  harness::WriteFile(game_ / "START.QRS", *bytes);
+  ASSERT_EQ(harness::Run({QRS2QRX_BIN, "--headless", (game_ / "START.QRS").string()}, dir_).exitCode, 0);
+  fs::rename(game_ / "START.qrx", game_ / "START.QRX");
+  WriteGame("");
+  // A save made when the folder was named after the start script.
+  const fs::path root = dir_ / "xdg" / "quorel";
+  MakeUserFolder(root);
+  MakeUserFolder(root / SaveName((game_ / "START.QRS").string()));
+  const fs::path former = root / SaveName((game_ / "START.QRS").string()) / "score.txt";
+  harness::WriteFile(former, " 10\r\n");
+  if (root_) {
+    ASSERT_EQ(chown(former.c_str(), kNobody, kNobody), 0);
+  }
+
+  int expected = 10;
+  for (const char* script : {"START.QRS", "START.QRX", "START.QRS"}) {
+    harness::RunResult run = RunGame(dir_ / "xdg", {}, script);
+    EXPECT_EQ(run.exitCode, 0) << script << run.err;
+    EXPECT_TRUE(Shown("text\t0\t0\t0\t " + std::to_string(expected++))) << script;
+  }
+  EXPECT_EQ(harness::ReadFile(root / SaveName(game_.string() + "/") / "score.txt"), " 13\r\n");
+  EXPECT_FALSE(fs::exists(root / SaveName((game_ / "START.QRS").string()))) << "moved to the game's name";
+  EXPECT_EQ(harness::ReadFile(game_ / "score.txt"), " 7\r\n");
 }
 
 TEST_F(ReadOnlyGame, SaveDirChoosesTheFolder) {

@@ -149,6 +149,82 @@ TEST_F(WindowsFolder, EveryCommandFindsItsFilesAsWindowsWould) {
   EXPECT_EQ(Entries(launcher_), std::vector<std::string>{}) << "nothing is written where the launcher runs";
 }
 
+// Started from its icon, a Windows game had its own folder as the current folder.
+TEST_F(WindowsFolder, RelativeNamesAreTheGameFoldersWhereverThePlayerStands) {
+  Script(game_ / "Start.qrs",
+         "$n=5\n/open \"hiscore.txt\",1\n/write $n\n/close\n"
+         "/color 255,0,0\n/boxf 0,0,0,10,10\n/picsave 0,\"shot\\snap.bmp\"\n"
+         "/link \"sub\\writer.qrs\"\n"
+         "/open \"HISCORE.TXT\",0\n/read $h\n/close\n"
+         "/pload 1,\"SHOT\\Snap.BMP\",0,0\n/point 1,0,0\n/msg \"\"+$h+\",\"+$@rval\n");
+  Script(game_ / "Sub" / "Writer.qrs", "/open \"fromsub.txt\",1\n/write $@form\n/close\n/retlnk\n");
+  Script(game_ / "Continue.qrs",
+         "/open \"hiscore.txt\",0\n/read $h\n/close\n/open \"FromSub.txt\",0\n/read $s\n/close\n"
+         "/msg \"\"+$h+\",\"+$s\n");
+  harness::RunResult r = RunIn(launcher_, {(game_ / "Start.qrs").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\t5,255"}));
+  EXPECT_EQ(harness::ReadFile(game_ / "hiscore.txt"), " 5\r\n");
+  EXPECT_EQ(harness::ReadFile(game_ / "fromsub.txt"), "sub/\r\n") << "a linked script keeps the game's folder";
+  EXPECT_EQ(Entries(game_ / "Shot"), (std::vector<std::string>{"snap.bmp"}));
+  EXPECT_EQ(Entries(launcher_), std::vector<std::string>{}) << "nothing is written where the player stands";
+
+  fs::create_directories(dir_ / "elsewhere");
+  r = RunIn(dir_ / "elsewhere", {(game_ / "Continue.qrs").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\t5,sub/"}));
+}
+
+// Files only in the player's current folder, such as scripts named relative to it,
+// are still read; what the game writes goes to its own folder.
+TEST_F(WindowsFolder, NamesOnlyInTheCurrentFolderAreStillRead) {
+  Script(game_ / "tool.qrs", "/open \"input.txt\",0\n/read $v\n/close\n/link \"next.qrs\"\n");
+  Script(launcher_ / "next.qrs", "/msg $v\n/open \"input.txt\",1\n/write $v+\"!\"\n/close\n");
+  harness::WriteFile(launcher_ / "input.txt", "here\r\n");
+  harness::RunResult r = RunIn(launcher_, {(game_ / "tool.qrs").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\there"}));
+  EXPECT_EQ(harness::ReadFile(game_ / "input.txt"), "here!\r\n");
+  EXPECT_EQ(harness::ReadFile(launcher_ / "input.txt"), "here\r\n");
+}
+
+TEST_F(WindowsFolder, BlanksAndDotsEndingANameAreDroppedAsWindowsDrops) {
+  Script(game_ / "t.qrs",
+         "$v=\"kept\"\n/open \"data.txt \",1\n/write $v\n/close\n"
+         "/open \"DATA.TXT.\",0\n/read $a\n/close\n"
+         "/open \"save\\score.txt. .\",0\n/read $b\n/close\n"
+         "/color 0,255,0\n/boxf 0,0,0,10,10\n/picsave 0,\"shot\\snap.bmp..\"\n"
+         "/pload 1,\"Shot\\Snap.bmp \",0,0\n/point 1,0,0\n"
+         "/msg $a+\",\"+$b+\",\"+$@gval\n"
+         "/open \"none.txt. \",0\n");
+  harness::RunResult r = RunIn(launcher_, {(game_ / "t.qrs").string()});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  std::vector<std::string> expected = {
+      "title\tQuorel Ver0.98.2",
+      "text\t0\t0\t0\tkept,120,255",
+      "box\t48\tエラー\t実行中スクリプトファイル名：{DIR}/Game/t.qrs\\r実行中の場所：17行目\\r"
+      "実行中の命令：/open\\rエラーの内容：none.txt. というファイルは存在しません。"
+      "\\r\\rスクリプトファイルを調べて下さい。強制終了します。",
+  };
+  EXPECT_EQ(Transcript(), expected) << harness::Diff(expected, Transcript());
+  EXPECT_EQ(harness::ReadFile(game_ / "data.txt"), "kept\r\n");
+  EXPECT_EQ(Entries(game_ / "Shot"), (std::vector<std::string>{"snap.bmp"}));
+
+  // A name of nothing but blanks and dots fails as the empty name does.
+  for (const char* mode : {"0", "1"}) {
+    std::vector<std::string> boxes;
+    for (const char* name : {"", " . ."}) {
+      Script(game_ / "e.qrs", std::string("/open \"") + name + "\"," + mode + "\n");
+      EXPECT_EQ(RunIn(launcher_, {(game_ / "e.qrs").string()}).exitCode, 1);
+      std::vector<std::string> lines = Transcript();
+      ASSERT_EQ(lines.size(), 2u);
+      boxes.push_back(harness::ReplaceAll(lines[1], std::string("：") + name + "という", "：という"));
+    }
+    EXPECT_EQ(boxes[0], boxes[1]) << "mode " << mode;
+  }
+  EXPECT_EQ(Entries(launcher_), std::vector<std::string>{});
+}
+
 TEST_F(WindowsFolder, APathThatCannotBeMadeFailsAsAMissingFolderAndMakesNoFile) {
   const struct {
     const char* line;

@@ -1,5 +1,5 @@
 // The path layer on a real folder: "\" paths, letter case, code page 932 names,
-// the deterministic winner, writes, the start folder and the cache.
+// the deterministic winner, writes, the game folder and the cache.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -91,22 +91,40 @@ TEST_F(Paths, WritesGoInPlaceOrAsSpelledAndNeverMakeSeparatorNames) {
   EXPECT_EQ(files_.ForWriting(u"a:b.txt"), std::nullopt);
 }
 
-TEST_F(Paths, ARelativeNameNotFoundHereIsTriedInTheStartFolder) {
-  fs::create_directories(root_ / "elsewhere");
+TEST_F(Paths, ARelativeNameIsTakenFromTheGameFolderThenFromTheCurrentOne) {
+  const std::string game = (root_ / "game").string() + "/";
   fs::create_directories("Data");
   Touch("Data/Title.bmp");
-  files_.SetStartFolder((root_ / "game").string() + "/");
+  fs::create_directories(root_ / "elsewhere" / "Data");
+  fs::create_directories(root_ / "elsewhere" / "Extra");
   fs::current_path(root_ / "elsewhere");
-  paths::Resolver::Found f = files_.ForReading(u"data\\title.bmp");
-  EXPECT_TRUE(f.found);
-  EXPECT_EQ(f.host, (root_ / "game").string() + "/Data/Title.bmp");
-  // A new file goes where its folder is found: here first, then the start folder.
-  EXPECT_EQ(files_.ForWriting(u"new.txt"), std::optional<std::string>("new.txt"));
-  EXPECT_EQ(files_.ForWriting(u"DATA\\new.txt"),
-            std::optional<std::string>((root_ / "game").string() + "/Data/new.txt"));
+  Touch("Data/Title.bmp");
+  Touch("Only.txt");
+  files_.SetStartFolder(game);
+  struct Read {
+    std::u16string name;
+    std::string host;
+    bool found;
+  } reads[] = {
+      {u"data\\title.bmp", game + "Data/Title.bmp", true},  // the game's, though the current folder has one
+      {u"ONLY.txt", "Only.txt", true},                       // only here: found here
+      {u"DATA\\none.bmp", game + "Data/none.bmp", false},   // fails as a file missing in the game's folder
+      {u"extra\\none.txt", "Extra/none.txt", false},        // its folder only here: as far as it matched
+      {(root_ / "elsewhere" / "only.txt").u16string(), (root_ / "elsewhere" / "Only.txt").string(), true},
+  };
+  for (const Read& r : reads) {
+    paths::Resolver::Found f = files_.ForReading(r.name);
+    EXPECT_EQ(f.host, r.host) << cp932::toUtf8(r.name);
+    EXPECT_EQ(f.found, r.found) << cp932::toUtf8(r.name);
+  }
   EXPECT_FALSE(files_.ForReading(u"/data/title.bmp").found) << "an absolute name stays absolute";
-  // A name not found anywhere reads as far as it matched: here its folder is in the start folder.
-  EXPECT_EQ(files_.ForReading(u"DATA\\none.bmp").host, (root_ / "game").string() + "/Data/none.bmp");
+  // Writes land in the game's folder, an existing file here or not; a folder only here is used here.
+  using Host = std::optional<std::string>;
+  EXPECT_EQ(files_.ForWriting(u"new.txt"), Host(game + "new.txt"));
+  EXPECT_EQ(files_.ForWriting(u"only.txt"), Host(game + "only.txt"));
+  EXPECT_EQ(files_.ForWriting(u"DATA\\title.bmp"), Host(game + "Data/Title.bmp"));
+  EXPECT_EQ(files_.ForWriting(u"extra\\new.txt"), Host("Extra/new.txt"));
+  EXPECT_EQ(files_.ForWriting(u"none\\new.txt"), std::nullopt);
 }
 
 TEST_F(Paths, TheCacheSeesEntriesMadeSinceItWasFilled) {
@@ -117,6 +135,32 @@ TEST_F(Paths, TheCacheSeesEntriesMadeSinceItWasFilled) {
   EXPECT_EQ(files_.ForReading(u"data/b.bmp").host, "Data/B.bmp");
   fs::remove("Data/A.bmp");  // gone behind its back: not reported as found
   EXPECT_FALSE(files_.ForReading(u"data/a.bmp").found);
+}
+
+TEST_F(Paths, BlanksAndDotsEndingTheLastNameAreDropped) {
+  fs::create_directories("Save. ");
+  Touch("Save. /Score.txt");
+  Touch("data.txt");
+  EXPECT_EQ(files_.ForReading(u"DATA.TXT. .").host, "data.txt");
+  EXPECT_EQ(files_.ForReading(u"save. \\score.txt ").host, "Save. /Score.txt") << "only the last name";
+  EXPECT_EQ(files_.ForWriting(u"new.txt  "), std::optional<std::string>("new.txt"));
+  EXPECT_EQ(files_.ForWriting(u"data.txt."), std::optional<std::string>("data.txt"));
+  EXPECT_FALSE(files_.ForReading(u" . ").found);
+  EXPECT_EQ(files_.ForWriting(u"save. \\. ."), std::nullopt);
+}
+
+TEST(PathText, WindowsNameDropsTheEndOfTheLastNameOnly) {
+  const struct {
+    std::u16string name, windows;
+  } cases[] = {
+      {u"data.txt ", u"data.txt"},     {u"data.txt.", u"data.txt"},
+      {u"a\\b.txt. . ", u"a\\b.txt"},  {u"a. \\b.txt", u"a. \\b.txt"},
+      {u"a. \\", u"a. \\"},            {u"a/..", u"a/.."},
+      {u".", u"."},                    {u".hidden", u".hidden"},
+      {u"a b.txt", u"a b.txt"},        {u" . .", u""},
+      {u"a\\ ..", u""},               {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paths::WindowsName(c.name), c.windows) << cp932::toUtf8(c.name);
 }
 
 TEST(PathText, HostBytesKeepBytesThatAreNotUtf8) {

@@ -18,20 +18,25 @@ namespace fs = std::filesystem;
 
 TEST(SaveFolderName, IsReadableAndTellsPathsApart) {
   const struct { const char* path; const char* name; } cases[] = {
-      {"/usr/share/quorel/game/start.qrx", "usr-share-quorel-game-start.qrx"},
-      {"/a-b/c.qrs", "a%2Db-c.qrs"},
-      {"/a/b-c.qrs", "a-b%2Dc.qrs"},
-      {"/my games/100%/start.qrx", "my%20games-100%25-start.qrx"},
-      {"/home/太郎/ゲーム/start.qrx", "home-太郎-ゲーム-start.qrx"},
-      {"/.hidden/~x/start.qrs", ".hidden-%7Ex-start.qrs"},
+      {"/usr/share/quorel/game", "usr-share-quorel-game-"},
+      {"/usr/share/quorel/game/", "usr-share-quorel-game-"},
+      {"/a-b/c", "a%2Db-c-"},
+      {"/a/b-c", "a-b%2Dc-"},
+      {"/my games/100%", "my%20games-100%25-"},
+      {"/home/太郎/ゲーム", "home-太郎-ゲーム-"},
+      {"/.hidden/~x", ".hidden-%7Ex-"},
+      {"/", "-"},
   };
   for (const auto& c : cases) EXPECT_EQ(SaveFolderName(c.path), c.name) << c.path;
+  // The former name, after the start script, begins with its folder's and never ends in "-".
+  EXPECT_EQ(FormerSaveFolderName("/usr/share/quorel/game/start.qrx"), "usr-share-quorel-game-start.qrx");
+  EXPECT_EQ(FormerSaveFolderName("/a/b-c.qrs"), "a-b%2Dc.qrs");
 }
 
 TEST(SaveFolderName, ALongPathIsCutWithAHashAndNoBrokenEscape) {
   std::string base = "/";
   for (int i = 0; i < 40; ++i) base += "ゲ-";  // each character 3 bytes, each "-" 3 bytes escaped
-  std::string a = SaveFolderName(base + "/a.qrs"), b = SaveFolderName(base + "/b.qrs");
+  std::string a = SaveFolderName(base + "/a"), b = SaveFolderName(base + "/b");
   EXPECT_LE(a.size(), 200u);
   EXPECT_NE(a, b);
   size_t tilde = a.rfind('~');
@@ -81,6 +86,10 @@ class SaveFolderTest : public ::testing::Test {
 
   static void Touch(const fs::path& path, const std::string& text = "x") {
     std::ofstream(path) << text;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void Start(Resolver& paths, const fs::path& chosen) {
     paths.ChooseSaveFolder(chosen.string());
@@ -140,7 +149,7 @@ TEST_F(SaveFolderTest, AWritableGameFolderKeepsItsFilesUnlessACopyIsSavedAlready
   EnvVar data("XDG_DATA_HOME", (dir_ / "xdg").c_str());
   Resolver paths;
   paths.SetGame(Game("start.qrs"));
-  const fs::path save = dir_ / "xdg" / "quorel" / SaveFolderName(Game("start.qrs"));
+  const fs::path save = dir_ / "xdg" / "quorel" / SaveFolderName((dir_ / "game").string());
   EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), Game("score.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "xdg")) << "nothing made for a writable folder";
   fs::create_directories(save);
@@ -175,6 +184,42 @@ TEST_F(SaveFolderTest, ALinkInTheSaveFolderCannotLeadOutOfIt) {
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "a.txt"));
   Touch(dir_ / "elsewhere" / "b.txt");  // a copy seen through the link is not written either
   EXPECT_EQ(paths.ForWriting(U(Game("maps/b.txt"))), Game("maps/b.txt"));
+}
+
+// Saves made when the folder was named after the start script: the start script's own
+// folder becomes the game's, another start script's is read where it is.
+TEST_F(SaveFolderTest, FoldersUnderTheFormerNamesAreStillRead) {
+  EnvVar data("XDG_DATA_HOME", (dir_ / "xdg").c_str());
+  const fs::path root = dir_ / "xdg" / "quorel";
+  const fs::path byQrs = root / FormerSaveFolderName(Game("START.QRS"));
+  const fs::path byQrx = root / FormerSaveFolderName(Game("START.QRX"));
+  const fs::path bySub = root / FormerSaveFolderName(Game("maps/start.qrs"));
+  const fs::path save = root / SaveFolderName((dir_ / "game").string());
+  for (const fs::path& folder : {byQrs, byQrx, bySub}) fs::create_directories(folder);
+  Touch(byQrs / "score.txt", "qrs");
+  Touch(byQrx / "score.txt", "qrx");
+  Touch(byQrx / "items.txt", "qrx");
+  Touch(bySub / "other.txt", "sub");
+  Touch(dir_ / "game" / "START.QRS");
+
+  Resolver paths;
+  paths.SetGame(Game("START.QRS"));
+  EXPECT_FALSE(fs::exists(byQrs)) << "moved";
+  EXPECT_EQ(Read(save / "score.txt"), "qrs");
+  EXPECT_EQ(paths.ForReading(U(Game("score.txt"))).host, (save / "score.txt").string());
+  EXPECT_EQ(paths.ForReading(U(Game("ITEMS.txt"))).host, (byQrx / "items.txt").string()) << "read in place";
+  EXPECT_FALSE(paths.ForReading(U(Game("other.txt"))).found) << "a subfolder's start script is another game";
+  // Writing a file read in place puts it in the game's folder, though the game folder is writable.
+  std::optional<std::string> items = paths.ForWriting(U(Game("items.txt")));
+  EXPECT_EQ(items, (save / "items.txt").string());
+  Touch(*items, "new");
+  paths.Created(*items);
+
+  Resolver other;  // started by the other start script: the same folder, no second move
+  other.SetGame(Game("START.QRX"));
+  EXPECT_TRUE(fs::exists(byQrx));
+  EXPECT_EQ(other.ForReading(U(Game("score.txt"))).host, (save / "score.txt").string());
+  EXPECT_EQ(other.ForReading(U(Game("items.txt"))).host, (save / "items.txt").string());
 }
 
 }  // namespace
