@@ -50,7 +50,9 @@ Glyph QtGlyphSource::Render(const FontSpec& spec, char32_t character) {
     painter.setPen(QColor(Qt::black));
     painter.drawText(-left, -top, text);
   }
-  auto covered = [&](int x, int y) { return (canvas.pixel(x, y) & 0xFFFFFF) == 0; };
+  auto covered = [&](int x, int y) {
+    return (reinterpret_cast<const QRgb*>(canvas.constScanLine(y))[x] & 0xFFFFFF) == 0;
+  };
   int x0 = canvas.width(), y0 = canvas.height(), x1 = -1, y1 = -1;
   for (int y = 0; y < canvas.height(); ++y)
     for (int x = 0; x < canvas.width(); ++x)
