@@ -117,7 +117,8 @@ def rle_full(bits):
         idx = [index(x, y, 16) for x in range(W)]
         rest = idx[2:]
         if bits == 8:
-            out += bytes((2, idx[0], 0, len(rest))) + bytes(rest) + b"\0" * (len(rest) % 2)
+            rest = idx[1:]
+            out += bytes((1, idx[0], 0, len(rest))) + bytes(rest) + b"\0" * (len(rest) % 2)
         else:
             out += bytes((2, idx[0] << 4 | idx[1], 0, len(rest)))
             packed = bytes((rest[i] << 4 | (rest[i + 1] if i + 1 < len(rest) else 0)) for i in range(0, len(rest), 2))
@@ -187,6 +188,21 @@ def icon_4bit():
     return struct.pack("<HHH", 0, 1, 1) + entry + dib
 
 
+def icon_32bit():
+    # Colours with their own transparency: opaque left of x = 3, clear at 3, half beyond.
+    rows = []
+    for y in range(H):
+        row = b""
+        for x in range(W):
+            r, g, b = rgb(x, y)
+            row += bytes((b, g, r, 255 if x < 3 else (0 if x == 3 else 128)))
+        rows.append(row)
+    mask = b"\0\0\0\0" * H
+    dib = info_header(W, 2 * H, 32) + b"".join(reversed(rows)) + mask
+    entry = struct.pack("<BBBBHHII", W, H, 0, 0, 1, 32, len(dib), 6 + 16)
+    return struct.pack("<HHH", 0, 1, 1) + entry + dib
+
+
 def write(folder, name, data):
     with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
@@ -216,6 +232,7 @@ def main():
     write(folder, "bits32_alpha.bmp", direct(32, alpha=lambda x, y: 255 if x < 3 else (0 if x == 3 else 128),
                                              v5=True))
     write(folder, "icon4.ico", icon_4bit())
+    write(folder, "icon32.ico", icon_32bit())
     full = direct(24)
     write(folder, "damaged.bmp", full[: len(full) - 10])
     source = os.path.join(folder, "bits24.bmp")
@@ -227,7 +244,7 @@ def main():
     run(source, "-interlace", "JPEG", os.path.join(folder, "progressive.jpg"))
     run(source, os.path.join(folder, "picture.png"))
     run("-seed", "23", "-size", "61x43", "plasma:red-blue", "-quality", "85", os.path.join(folder, "plasma.jpg"))
-    run(source, "-alpha", "set", "-channel", "A", "-fx", "i<3?1:0.5", os.path.join(folder, "icon32.ico"))
+    run(source, os.path.join(folder, "magick.ico"))
     write(folder, "damaged.gif", open(os.path.join(folder, "picture.gif"), "rb").read()[:-12])
 
 
