@@ -10,9 +10,13 @@ namespace quorel {
 
 enum class DecodeResult { kDecoded, kBroken, kTooLarge };
 
+// A platform's own JPEG decoder, used in place of stb_image where the platform
+// has always decoded JPEG files itself and their pixels must stay as they were.
+using JpegDecoder = DecodeResult (*)(std::string_view bytes, int64_t maxPixels, Image& out);
+
 // The first picture of the file; pictures of more than `maxPixels` pixels are
 // refused before anything is allocated for them.
-DecodeResult DecodePicture(std::string_view bytes, int64_t maxPixels, Image& out);
+DecodeResult DecodePicture(std::string_view bytes, int64_t maxPixels, Image& out, JpegDecoder jpeg = nullptr);
 
 // The parts the formats share, for the decoders of each.
 DecodeResult DecodeBitmap(std::string_view bytes, int64_t maxPixels, Image& out);

@@ -28,11 +28,11 @@ void LayOnWhite(Image& picture) {
 
 }  // namespace
 
-LoadResult DecodePictureFile(std::string_view bytes, Image& buffer) {
+LoadResult DecodePictureFile(std::string_view bytes, Image& buffer, JpegDecoder jpeg) {
   // A GIF's size is that of its first picture: without one it has none to check.
   if (bytes.substr(0, 4) == "GIF8" && !PictureComplete(bytes)) return LoadResult::kBroken;
   Image picture;
-  switch (DecodePicture(bytes, Pages::kMaxPixels, picture)) {
+  switch (DecodePicture(bytes, Pages::kMaxPixels, picture, jpeg)) {
     case DecodeResult::kTooLarge: return LoadResult::kTooLarge;
     case DecodeResult::kBroken: return LoadResult::kBroken;
     default: break;
@@ -43,7 +43,7 @@ LoadResult DecodePictureFile(std::string_view bytes, Image& buffer) {
   return LoadResult::kLoaded;
 }
 
-LoadResult LoadPicture(const std::string& path, Image& buffer) {
+LoadResult LoadPicture(const std::string& path, Image& buffer, JpegDecoder jpeg) {
   int error = 0;
   int fd = regularfile::OpenForReading(path, error);
   if (fd < 0) return LoadResult::kMissing;
@@ -53,7 +53,7 @@ LoadResult LoadPicture(const std::string& path, Image& buffer) {
     case regularfile::ReadResult::kFailed: return LoadResult::kBroken;
     default: break;
   }
-  return DecodePictureFile(bytes, buffer);
+  return DecodePictureFile(bytes, buffer, jpeg);
 }
 
 }  // namespace quorel

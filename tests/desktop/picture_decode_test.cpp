@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "graphics/picture_files.h"
+#include "jpeg_decoder.h"
 
 namespace quorel {
 namespace {
@@ -79,16 +80,17 @@ TEST(PictureDecode, EveryFixtureGivesQtsPixels) {
     std::string bytes = Bytes(entry.path());
     QImage theirs = QtDecoded(bytes);
     Image ours;
-    ASSERT_EQ(DecodePictureFile(bytes, ours), LoadResult::kLoaded);
+    ASSERT_EQ(DecodePictureFile(bytes, ours, DecodeJpegWithLibjpeg), LoadResult::kLoaded);
     ASSERT_FALSE(theirs.isNull());
     ASSERT_EQ(ours.Width(), theirs.width());
     ASSERT_EQ(ours.Height(), theirs.height());
-    int difference = LargestDifference(ours, theirs);
+    EXPECT_EQ(LargestDifference(ours, theirs), 0) << Dump(ours, theirs);
     if (entry.path().extension() == ".jpg") {
-      RecordProperty(name, difference);
-      EXPECT_LE(difference, JPEG_TOLERANCE);
-    } else {
-      EXPECT_EQ(difference, 0) << Dump(ours, theirs);
+      // stb_image, which platforms without libjpeg use, rounds its colour conversion
+      // and upsampling differently: a level or two in a channel.
+      Image portable;
+      ASSERT_EQ(DecodePictureFile(bytes, portable), LoadResult::kLoaded);
+      EXPECT_LE(LargestDifference(portable, theirs), 2);
     }
     ++files;
   }
