@@ -21,8 +21,12 @@
 #include "core/startup.h"
 #include "cp932.h"
 #include "graphics/pages.h"
+#include "jpeg_decoder.h"
+#include "qt_glyph_source.h"
 #include "scriptformat.h"
+#include "sdl_audio_output.h"
 #include "sound/music.h"
+#include "sound/sound.h"
 
 namespace quorel::fuzz {
 
@@ -197,7 +201,9 @@ void WriteCompanionFiles() {
 
 int RunScriptFile(const std::string& name) {
   FuzzHost host;
-  Pages pages;
+  QtGlyphSource glyphs;
+  Pages pages(glyphs);
+  pages.SetJpegDecoder(DecodeJpegWithLibjpeg);
   PreparePageZero(pages);
   Transcript transcript;  // never opened: every event is formatted, nothing written
   Interp in;
@@ -206,6 +212,7 @@ int RunScriptFile(const std::string& name) {
   in.transcript = &transcript;
   in.headless = true;
   in.commands = CommandTable();
+  in.sound = std::make_shared<Sound>(std::make_unique<SdlAudioOutput>());
   in.appFolder = cp932::fromUtf8(gScratch + "/");
   in.random.seed(1);
   in.statementBudget = kStatementBudget;

@@ -16,9 +16,12 @@
 #include "cp932.h"
 #include "desktop.h"
 #include "graphics/pages.h"
+#include "jpeg_decoder.h"
+#include "qt_glyph_source.h"
 #include "options.h"
 #include "paths.h"
 #include "qt_host.h"
+#include "sdl_audio_output.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "unpack/unpack.h"
@@ -112,7 +115,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  quorel::Pages pages;
+  quorel::QtGlyphSource glyphs;
+  quorel::Pages pages(glyphs);
+  pages.SetJpegDecoder(quorel::DecodeJpegWithLibjpeg);
   quorel::QtHost host(options.headless, pages, answers);
   quorel::Interp in;
   in.host = &host;
@@ -126,7 +131,8 @@ int main(int argc, char** argv) {
   }
   in.paths.ChooseSaveFolder(options.saveDir);
   in.commands = quorel::CommandTable();
-  in.sound = std::make_shared<quorel::Sound>([&host](bool on) { host.SetMusicTimer(on); });
+  in.sound = std::make_shared<quorel::Sound>(std::make_unique<quorel::SdlAudioOutput>(),
+                                             [&host](bool on) { host.SetMusicTimer(on); });
   host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
   in.appFolder = (QCoreApplication::applicationDirPath() + "/").toStdU16String();
   if (in.appFolder == u"//") in.appFolder = u"/";
