@@ -8,10 +8,16 @@ namespace {
 
 uint32_t U8(std::string_view b, size_t at) { return at < b.size() ? static_cast<uint8_t>(b[at]) : 0; }
 
-// The colour a GIF's screen shows where its first picture leaves pixels clear: the
+// What a GIF's screen shows where its first picture does not reach: the
 // background entry of the global colour table, unless that entry is the
-// picture's transparent one (then the pixels stay clear, and turn white).
-std::optional<Pixel> GifBackground(std::string_view b) {
+// picture's transparent one (then those pixels stay clear, and turn white).
+// Transparent pixels inside the picture stay clear either way.
+struct GifScreen {
+  Pixel background;
+  Rect picture;
+};
+
+std::optional<GifScreen> GifBackground(std::string_view b) {
   uint32_t flags = U8(b, 10), background = U8(b, 11);
   if (!(flags & 0x80)) return std::nullopt;
   uint32_t entries = 2u << (flags & 7);
@@ -24,19 +30,25 @@ std::optional<Pixel> GifBackground(std::string_view b) {
     while (at < b.size() && U8(b, at) != 0) at += 1 + U8(b, at);
     ++at;
   }
-  if (transparent == background) return std::nullopt;
+  if (transparent == background || U8(b, at) != 0x2C) return std::nullopt;
+  auto word = [&](size_t i) { return static_cast<int>(U8(b, i) | U8(b, i + 1) << 8); };
   size_t entry = 13 + 3 * background;
-  return MakePixel(U8(b, entry), U8(b, entry + 1), U8(b, entry + 2));
+  return GifScreen{MakePixel(U8(b, entry), U8(b, entry + 1), U8(b, entry + 2)),
+                   Rect{word(at + 1), word(at + 3), word(at + 5), word(at + 7)}};
 }
 
 DecodeResult DecodeGif(std::string_view bytes, int64_t maxPixels, Image& out) {
   DecodeResult result = DecodeWithStb(bytes, maxPixels, out);
-  std::optional<Pixel> background = GifBackground(bytes);
-  if (result != DecodeResult::kDecoded || !background) return result;
+  std::optional<GifScreen> screen = GifBackground(bytes);
+  if (result != DecodeResult::kDecoded || !screen) return result;
+  const Rect& p = screen->picture;
   for (int y = 0; y < out.Height(); ++y) {
     Pixel* row = out.Row(y);
-    for (int x = 0; x < out.Width(); ++x)
-      if (AlphaOf(row[x]) == 0) row[x] = *background;
+    bool rowInside = y >= p.y && y - p.y < p.height;
+    for (int x = 0; x < out.Width(); ++x) {
+      bool inside = rowInside && x >= p.x && x - p.x < p.width;
+      if (!inside && AlphaOf(row[x]) == 0) row[x] = screen->background;
+    }
   }
   return result;
 }
