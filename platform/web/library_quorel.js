@@ -1,0 +1,46 @@
+// The engine's calls into JavaScript. In the browser the player page puts its
+// user interface at Module.quorelUi (player/engine_ui.js); in node there is none.
+mergeInto(LibraryManager.library, {
+  quorel_js_program_folder: function() {
+    var folder = (typeof __dirname !== 'undefined') ? __dirname : '';
+    return allocateUTF8(folder.endsWith('/') ? folder : folder + '/');
+  },
+  quorel_js_set_caption: function(caption) {
+    Module.quorelUi.setCaption(UTF8ToString(caption));
+  },
+  quorel_js_error_line: function(line) {
+    Module.quorelUi.errorLine(UTF8ToString(line));
+  },
+  quorel_js_message_box: function(style, title, text) {
+    return Asyncify.handleAsync(function() {
+      return Module.quorelUi.messageBox(style, UTF8ToString(title), UTF8ToString(text));
+    });
+  },
+  quorel_js_input_box: function(prompt, initial) {
+    return Asyncify.handleAsync(function() {
+      return Module.quorelUi.inputBox(UTF8ToString(prompt), UTF8ToString(initial)).then(function(answer) {
+        return answer === null ? 0 : allocateUTF8(answer);
+      });
+    });
+  },
+  quorel_js_file_dialog: function(save, filter, folder) {
+    return Asyncify.handleAsync(function() {
+      return Module.quorelUi.fileDialog(save !== 0, UTF8ToString(filter), UTF8ToString(folder)).then(function(path) {
+        return allocateUTF8(path || '');
+      });
+    });
+  },
+  quorel_js_yield: function(ms) {
+    return Asyncify.handleAsync(function() { return Module.quorelUi.turn(ms); });
+  },
+  quorel_js_key_state: function(key) {
+    return Module.quorelUi.keyState(key);
+  },
+  quorel_js_mouse: function(px, py) {
+    var at = Module.quorelUi.takeMouse();
+    if (!at) return 0;
+    HEAPF64[px >> 3] = at[0];
+    HEAPF64[py >> 3] = at[1];
+    return 1;
+  },
+});
