@@ -2,6 +2,7 @@
 //        [--fullscreen] [--save-dir DIR] [SCRIPT]
 // quorel --check SCRIPT
 // quorel --unpack ARCHIVE [FOLDER]
+// quorel --export-web GAME_FOLDER OUT_FOLDER
 #include "options.h"
 
 #include <iostream>
@@ -15,6 +16,7 @@ const char kUsage[] =
     "              [--zoom N] [--fullscreen] [--save-dir DIR] [SCRIPT]\n"
     "       quorel --check SCRIPT\n"
     "       quorel --unpack ARCHIVE [FOLDER]\n"
+    "       quorel --export-web GAME_FOLDER OUT_FOLDER\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
     "A plain script that starts with the UTF-8 byte-order mark is read as UTF-8.\n"
     "  --headless         no window; message boxes go to standard error\n"
@@ -34,6 +36,8 @@ const char kUsage[] =
     "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
     "                     into FOLDER (default: beside it, named after it) and\n"
     "                     print the start script to run\n"
+    "  --export-web GAME_FOLDER OUT_FOLDER\n"
+    "                     write a static web site that plays the game in a browser\n"
     "  --help, --version\n"
     "Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
     "B and Back Escape, X Space, Y the Z key.\n";
