@@ -1,0 +1,165 @@
+// The player page in headless Chromium: the example game from the site that
+// quorel --export-web wrote, and a game that writes and reads a data file.
+//   node player_test.mjs QUOREL NATIVE_PAGE0_BMP EXAMPLE_FOLDER SAVES_FOLDER WORK_FOLDER NODE_MODULES
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const [quorel, nativePage0, exampleGame, savesGame, work, nodeModules] = process.argv.slice(2);
+const puppeteer = createRequire(path.join(nodeModules, 'index.js'))('puppeteer-core');
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures++;
+}
+
+function exportSite(game, out) {
+  const r = spawnSync(quorel, ['--export-web', game, out], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('--export-web failed: ' + r.stderr);
+}
+
+// A static server for one folder, as any web host serves it.
+function serve(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
+                  '.wasm': 'application/wasm', '.json': 'application/json' };
+  const server = http.createServer((req, res) => {
+    const file = path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const target = fs.existsSync(file) && fs.statSync(file).isDirectory() ? path.join(file, 'index.html') : file;
+    if (!target.startsWith(root) || !fs.existsSync(target)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(target)] || 'application/octet-stream' });
+    fs.createReadStream(target).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The pixels of an uncompressed bottom-up 24- or 32-bit bitmap as [r, g, b] rows.
+function readBitmap(file) {
+  const b = fs.readFileSync(file);
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22), bits = b.readUInt16LE(28);
+  const rowBytes = Math.ceil(width * bits / 32) * 4, h = Math.abs(height);
+  const px = (x, y) => {
+    const row = height > 0 ? h - 1 - y : y;
+    const at = offset + row * rowBytes + x * bits / 8;
+    return [b[at + 2], b[at + 1], b[at]];
+  };
+  return { width, height: h, px };
+}
+
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, data: Array.from(d.data) };
+  });
+}
+
+async function waitFor(page, fn, what, timeout = 20000, ...args) {
+  try {
+    await page.waitForFunction(fn, { timeout, polling: 50 }, ...args);
+    return true;
+  } catch (e) {
+    check(false, what + ' (timed out)');
+    return false;
+  }
+}
+
+const dialogText = (page) => page.evaluate(() => {
+  const d = [...document.querySelectorAll('dialog')].find((x) => x.open);
+  return d ? d.querySelector('.title').textContent + '|' + d.querySelector('.text').textContent : null;
+});
+const click = (page, selector) => page.evaluate((s) => document.querySelector(s).click(), selector);
+
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+const servers = [];
+try {
+  // The example game: its first frame, then the basket on the arrow keys.
+  const site = path.join(work, 'example-site');
+  exportSite(exampleGame, site);
+  const exampleServer = await serve(fs.realpathSync(site));
+  servers.push(exampleServer);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 900, height: 700 });
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  await page.goto('http://127.0.0.1:' + exampleServer.address().port + '/');
+  if (await waitFor(page, () => window.quorelFrames > 0 && document.getElementById('caption').textContent.includes('ほしあつめ'), 'the title screen is shown')) {
+    await new Promise((r) => setTimeout(r, 300));
+    const shot = await canvasPixels(page);
+    const native = readBitmap(nativePage0);
+    check(shot.width === native.width && shot.height === native.height, 'the canvas has page 0\'s size ' + shot.width + 'x' + shot.height);
+    // The title screen's text lies in the title picture and in the lines below it.
+    const text = [[60, 24, 280, 70], [60, 136, 340, 132]];
+    const inText = (x, y) => text.some(([l, t, w, h]) => x >= l && y >= t && x < l + w && y < t + h);
+    let differ = 0, compared = 0;
+    for (let y = 0; y < native.height; ++y)
+      for (let x = 0; x < native.width; ++x) {
+        if (inText(x, y)) continue;
+        compared++;
+        const [r, g, b] = native.px(x, y), at = (y * shot.width + x) * 4;
+        if (shot.data[at] !== r || shot.data[at + 1] !== g || shot.data[at + 2] !== b) differ++;
+      }
+    check(differ === 0, 'the first frame matches native page 0 outside the text (' + differ + ' of ' + compared + ' pixels differ)');
+    const fitted = await page.evaluate(() => { const c = document.getElementById('screen'); return c.getBoundingClientRect().width / c.width; });
+    check(fitted >= 1 && Number.isInteger(fitted), 'the page is shown at a whole zoom (' + fitted + ')');
+
+    // A key starts the game; the basket (32 wide, at y 252) starts at x 184.
+    await page.keyboard.press('Space');
+    await new Promise((r) => setTimeout(r, 1500));
+    const strip = (s, x0) => { const out = []; for (let y = 252; y < 276; ++y) for (let x = x0; x < x0 + 32; ++x) { const a = (y * s.width + x) * 4; out.push(s.data[a], s.data[a + 1], s.data[a + 2]); } return out; };
+    const before = await canvasPixels(page);
+    await page.keyboard.down('ArrowLeft');
+    await new Promise((r) => setTimeout(r, 1500));
+    await page.keyboard.up('ArrowLeft');
+    const after = await canvasPixels(page);
+    const a = strip(before, 184), b = strip(after, 0);
+    let same = 0;
+    for (let i = 0; i < a.length; ++i) if (a[i] === b[i]) same++;
+    check(same / a.length > 0.9, 'the left arrow moves the basket to the left edge (' + Math.round(100 * same / a.length) + '% alike)');
+  }
+  await page.close();
+
+  // The saves game: a missing file's error box, a message box answered by a click,
+  // a data file kept across a reload.
+  const savesSite = path.join(work, 'saves-site');
+  exportSite(savesGame, savesSite);
+  const savesServer = await serve(fs.realpathSync(savesSite));
+  servers.push(savesServer);
+  const url = 'http://127.0.0.1:' + savesServer.address().port + '/';
+  const p = await browser.newPage();
+  await p.goto(url);
+  await waitFor(p, () => document.querySelector('#message-box').open, 'the first box is shown');
+  check((await dialogText(p)) === 'saves|書きますか？', 'the box has its title and text: ' + await dialogText(p));
+  await click(p, '#message-box button[value="7"]');
+  await waitFor(p, () => document.querySelector('#message-box').open && document.querySelector('#message-box .title').textContent.startsWith('エラー'), 'the missing file\'s error box is shown');
+  const missing = await dialogText(p);
+  check(/COUNT\.TXT/.test(missing) && /\/open/.test(missing), 'the error box names the file and the command: ' + missing);
+  await click(p, '#message-box button');
+  await waitFor(p, () => document.getElementById('console').textContent.includes('/open'), 'the error line is in the console');
+
+  await p.reload();
+  await waitFor(p, () => document.querySelector('#message-box').open, 'the box is shown after a reload');
+  await click(p, '#message-box button[value="6"]');
+  await waitFor(p, () => document.querySelector('#message-box .text').textContent === '書きました。', 'the file is written');
+  await click(p, '#message-box button');
+  await p.evaluate(() => window.quorelPlayer.sync());
+  const saved = await p.evaluate(() => window.quorelPlayer.savedFiles().map((f) => f.name + '=' + new TextDecoder().decode(f.bytes)));
+  check(saved.length === 1 && saved[0].startsWith('saved/Count.txt=') && saved[0].includes('kept 42'), 'the written file is kept: ' + saved.join(', '));
+
+  await p.reload();
+  await waitFor(p, () => document.querySelector('#message-box').open, 'the box is shown after the second reload');
+  await click(p, '#message-box button[value="7"]');
+  await waitFor(p, () => document.querySelector('#message-box .title').textContent === 'read back', 'the file is read back');
+  check((await dialogText(p)) === 'read back|kept 42', 'the file read back holds what was written: ' + await dialogText(p));
+} finally {
+  await browser.close();
+  servers.forEach((s) => s.close());
+}
+console.log(failures ? failures + ' check(s) failed' : 'all checks passed');
+process.exit(failures ? 1 : 0);
