@@ -65,6 +65,7 @@ function present(heap, pointer, width, height) {
   }
   context2d.putImageData(image, 0, 0);
   window.quorelFrames = (window.quorelFrames || 0) + 1;
+  if (!window.quorelFirstFrameAt) window.quorelFirstFrameAt = performance.now();
 }
 
 // ---- keys, mouse, gamepads --------------------------------------------------
@@ -363,6 +364,7 @@ async function play(name, filesOf) {
     fontMetrics, glyph,
     sound,
     gameEnded: (status) => {
+      window.quorelEnded = { status, at: performance.now() };
       if (status >= 0) note('ゲームは終了しました。');
       syncStorage(me.module, false);
     },
