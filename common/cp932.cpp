@@ -1,120 +1,62 @@
 #include "cp932.h"
 
-#include <iconv.h>
-
 #include <array>
-#include <atomic>
-#include <mutex>
 
+#include "cp932_table.h"
 #include "utf8.h"
 
 namespace cp932 {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-// The tables are filled from iconv as they are first needed: the one-byte codes at once,
-// the two-byte codes a lead byte at a time, the reverse map when a character past ASCII
-// is first encoded. Most scripts never need a two-byte row.
-struct Tables {
-  std::mutex lock;
-  iconv_t cd = reinterpret_cast<iconv_t>(-1);
-  std::array<char16_t, 256> single{};
-  std::array<char16_t, 65536> pair{};
-  std::array<std::atomic<bool>, 256> rowReady{};
-  std::atomic<bool> reverseReady{false};
-  std::array<uint16_t, 65536> reverse{};  // character -> code (<256: one byte), kNoCode if none
-
-  Tables();
-  ~Tables() {
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  }
-};
-
-char16_t convertWithIconv(iconv_t cd, const char* in, size_t len) {
-  char16_t out[4] = {};
-  char* inPtr = const_cast<char*>(in);
-  size_t inLeft = len;
-  char* outPtr = reinterpret_cast<char*>(out);
-  size_t outLeft = sizeof(out);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  size_t produced = (sizeof(out) - outLeft) / sizeof(char16_t);
-  if (r == static_cast<size_t>(-1) || inLeft != 0 || produced != 1) return kReplacement;
-  return out[0];
-}
-
-Tables::Tables() {
-  single.fill(kReplacement);
-  pair.fill(kReplacement);
-  cd = iconv_open("UTF-16LE", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    for (int b = 0; b < 0x80; ++b) single[b] = static_cast<char16_t>(b);
-    for (int b = 0xA1; b <= 0xDF; ++b) single[b] = static_cast<char16_t>(0xFF61 + b - 0xA1);
-    return;
-  }
-  for (int b = 0; b < 256; ++b) {
-    if (isLeadByte(static_cast<uint8_t>(b)) && b != 0x7F) continue;
-    char c = static_cast<char>(b);
-    single[b] = b == 0 ? u'\0' : convertWithIconv(cd, &c, 1);
-  }
-  single[0x7F] = 0x7F;
-}
-
-Tables& tables() {
-  static Tables t;
-  return t;
-}
-
-void fillRow(Tables& t, int lead) {
-  std::lock_guard<std::mutex> hold(t.lock);
-  if (t.rowReady[lead].load(std::memory_order_relaxed)) return;
-  if (lead >= 0x80 && t.cd != reinterpret_cast<iconv_t>(-1)) {
-    for (int trail = 0x40; trail < 256; ++trail) {
-      char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      t.pair[lead * 256 + trail] = convertWithIconv(t.cd, two, 2);
-    }
-  }
-  t.rowReady[lead].store(true, std::memory_order_release);
-}
-
-char16_t pairCode(Tables& t, int lead, int trail) {
-  if (!t.rowReady[lead].load(std::memory_order_acquire)) fillRow(t, lead);
-  return t.pair[lead * 256 + trail];
-}
-
 constexpr uint16_t kNoCode = 0xFFFF;
 
-// Reverse map: the first code that gives a character wins (one-byte codes first).
-const std::array<uint16_t, 65536>& reverseMap(Tables& t) {
-  if (t.reverseReady.load(std::memory_order_acquire)) return t.reverse;
-  for (int lead = 0x80; lead < 256; ++lead)
-    if (isLeadByte(static_cast<uint8_t>(lead))) pairCode(t, lead, 0);
-  std::lock_guard<std::mutex> hold(t.lock);
-  if (t.reverseReady.load(std::memory_order_relaxed)) return t.reverse;
-  t.reverse.fill(kNoCode);
-  auto add = [&t](char16_t c, int code) {
-    if (t.reverse[c] == kNoCode) t.reverse[c] = static_cast<uint16_t>(code);
+// Both directions spread out once from the generated tables, for lookups by index.
+struct Tables {
+  std::array<char16_t, 65536> pair;
+  std::array<uint16_t, 65536> reverse;  // character -> code (<256: one byte), kNoCode if none
+
+  Tables();
+};
+
+Tables::Tables() {
+  pair.fill(kReplacement);
+  for (size_t r = 0; r < table::kPairRunCount; ++r) {
+    const table::PairRun& run = table::kPairRuns[r];
+    for (int k = 0; k < run.count; ++k) pair[run.first + k] = table::kPairChars[run.index + k];
+  }
+  // A character's code is the first that decodes to it (one-byte codes first),
+  // except where the table chooses another.
+  reverse.fill(kNoCode);
+  auto add = [this](char16_t c, int code) {
+    if (reverse[c] == kNoCode) reverse[c] = static_cast<uint16_t>(code);
   };
   for (int b = 0; b < 256; ++b)
-    if (t.single[b] != kReplacement) add(t.single[b], b);
+    if (table::kSingle[b] != kReplacement) add(table::kSingle[b], b);
   for (int code = 0x8000; code < 65536; ++code)
-    if (t.pair[code] != kReplacement) add(t.pair[code], code);
-  t.reverseReady.store(true, std::memory_order_release);
-  return t.reverse;
+    if (pair[code] != kReplacement) add(pair[code], code);
+  for (size_t i = 0; i < table::kEncodeChoiceCount; ++i) {
+    const table::EncodeChoice& choice = table::kEncodeChoices[i];
+    reverse[choice.character] = choice.code == 0 ? kNoCode : choice.code;
+  }
+}
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
 }
 
 }  // namespace
 
-char16_t decodeSingle(uint8_t b) { return tables().single[b]; }
-char16_t decodePair(uint8_t lead, uint8_t trail) { return pairCode(tables(), lead, trail); }
+char16_t decodeSingle(uint8_t b) { return table::kSingle[b]; }
+char16_t decodePair(uint8_t lead, uint8_t trail) { return tables().pair[lead * 256 + trail]; }
 
 int encodeChar(char16_t c, uint8_t out[2]) {
   if (c < 0x80) {
     out[0] = static_cast<uint8_t>(c);
     return 1;
   }
-  uint16_t code = reverseMap(tables())[c];
+  uint16_t code = tables().reverse[c];
   if (code == kNoCode) return 0;
   if (code < 256) {
     out[0] = static_cast<uint8_t>(code);

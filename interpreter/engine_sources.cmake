@@ -1,0 +1,19 @@
+# The engine's sources, library by library: plain C++ that names no platform header.
+# Every platform's build includes this file and adds its own folder under platform/.
+get_filename_component(QUOREL_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+# Script file formats, paths, code page 932: shared by the interpreter and the encoder.
+file(GLOB QUOREL_COMMON_SOURCES CONFIGURE_DEPENDS ${QUOREL_ROOT}/common/*.cpp)
+# Loader, compile step, main loop, dispatcher, values, expressions, functions, input.
+file(GLOB QUOREL_CORE_SOURCES CONFIGURE_DEPENDS
+  ${QUOREL_ROOT}/interpreter/core/*.cpp ${QUOREL_ROOT}/interpreter/language/*.cpp
+  ${QUOREL_ROOT}/interpreter/functions/*.cpp ${QUOREL_ROOT}/interpreter/input/*.cpp)
+# Pages, drawing, text and pictures.
+file(GLOB QUOREL_GRAPHICS_SOURCES CONFIGURE_DEPENDS ${QUOREL_ROOT}/interpreter/graphics/*.cpp)
+# The music and sound effect commands.
+file(GLOB QUOREL_SOUND_SOURCES CONFIGURE_DEPENDS ${QUOREL_ROOT}/interpreter/sound/*.cpp)
+
+set(QUOREL_ENGINE_SOURCES
+  ${QUOREL_COMMON_SOURCES} ${QUOREL_CORE_SOURCES} ${QUOREL_GRAPHICS_SOURCES} ${QUOREL_SOUND_SOURCES})
+# Engine code includes "cp932.h" and "core/interp.h" style names.
+set(QUOREL_ENGINE_INCLUDE_DIRS ${QUOREL_ROOT}/common ${QUOREL_ROOT}/interpreter)
