@@ -46,21 +46,21 @@ std::vector<uint8_t> Header(int width, int height, uint32_t rowBytes) {
 
 }  // namespace
 
-int SaveBitmap(const QImage& image, const std::string& path) {
+int SaveBitmap(const Image& image, const std::string& path) {
   int openError = EIO;
   std::FILE* file = regularfile::OpenStreamForWriting(path, openError);
   if (!file) return openError;
-  int width = image.width(), height = image.height();
+  int width = image.Width(), height = image.Height();
   uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
   std::vector<uint8_t> bytes = Header(width, height, rowBytes);
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   std::vector<uint8_t> row(rowBytes, 0);
   for (int y = height - 1; ok && y >= 0; --y) {
-    const QRgb* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const Pixel* pixels = image.Row(y);
     for (int x = 0; x < width; ++x) {
-      row[3 * x] = static_cast<uint8_t>(qBlue(pixels[x]));
-      row[3 * x + 1] = static_cast<uint8_t>(qGreen(pixels[x]));
-      row[3 * x + 2] = static_cast<uint8_t>(qRed(pixels[x]));
+      row[3 * x] = static_cast<uint8_t>(BlueOf(pixels[x]));
+      row[3 * x + 1] = static_cast<uint8_t>(GreenOf(pixels[x]));
+      row[3 * x + 2] = static_cast<uint8_t>(RedOf(pixels[x]));
     }
     ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
   }

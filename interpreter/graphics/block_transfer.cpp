@@ -8,8 +8,6 @@ namespace quorel {
 
 namespace {
 
-constexpr QRgb kOpaque = 0xFF000000u;
-
 // One axis of a transfer: the destination positions on the image, and for each
 // the source position (-1 where it falls outside the source image).
 struct Axis {
@@ -37,7 +35,7 @@ Axis MapAxis(int64_t from, int64_t fromSize, int64_t fromLimit, int64_t to, int6
   return axis;
 }
 
-QRgb Combine(QRgb target, QRgb source, RasterOp op) {
+Pixel Combine(Pixel target, Pixel source, RasterOp op) {
   switch (op) {
     case RasterOp::kOr: return target | source | kOpaque;
     case RasterOp::kAnd: return (target & source) | kOpaque;
@@ -46,7 +44,7 @@ QRgb Combine(QRgb target, QRgb source, RasterOp op) {
 }
 
 // The source rows and columns a transfer reads, copied out when the source is the target.
-QImage Snapshot(const QImage& source, const Axis& cols, const Axis& rows, QPoint& offset) {
+Image Snapshot(const Image& source, const Axis& cols, const Axis& rows, int& offsetX, int& offsetY) {
   auto bounds = [](const std::vector<int>& v) {
     int lo = INT32_MAX, hi = -1;
     for (int s : v)
@@ -55,9 +53,10 @@ QImage Snapshot(const QImage& source, const Axis& cols, const Axis& rows, QPoint
   };
   auto [left, right] = bounds(cols.source);
   auto [top, bottom] = bounds(rows.source);
-  if (right < 0 || bottom < 0) return QImage();
-  offset = QPoint(left, top);
-  return source.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+  if (right < 0 || bottom < 0) return Image();
+  offsetX = left;
+  offsetY = top;
+  return source.Copy(Rect::FromCorners(left, top, right, bottom));
 }
 
 // One axis of a same-size copy: the offsets i with 0 <= i < size that land on the
@@ -76,63 +75,60 @@ Span SameSizeSpan(int64_t from, int64_t fromLimit, int64_t to, int64_t toLimit, 
 }
 
 template <RasterOp op>
-[[gnu::optimize("tree-vectorize")]] void CopyRows(const QImage& source, Block from, QImage& target, Block to, const Span& cols, const Span& rows) {
+[[gnu::optimize("tree-vectorize")]] void CopyRows(const Image& source, Block from, Image& target, Block to, const Span& cols, const Span& rows) {
   int64_t n = cols.until - cols.from;
   if (n <= 0 || rows.from >= rows.until) return;
-  const uchar* sourceBits = source.constBits();
-  uchar* targetBits = target.bits();
-  int64_t sourceLine = source.bytesPerLine(), targetLine = target.bytesPerLine();
   for (int64_t j = rows.from; j < rows.until; ++j) {
-    const QRgb* __restrict in = reinterpret_cast<const QRgb*>(sourceBits + (from.y + j) * sourceLine) + from.x + cols.from;
-    QRgb* __restrict out = reinterpret_cast<QRgb*>(targetBits + (to.y + j) * targetLine) + to.x + cols.from;
+    const Pixel* __restrict in = source.Row(static_cast<int>(from.y + j)) + from.x + cols.from;
+    Pixel* __restrict out = target.Row(static_cast<int>(to.y + j)) + to.x + cols.from;
     for (int64_t i = 0; i < n; ++i) out[i] = Combine(out[i], in[i], op);
   }
 }
 
 // A copy between two images without scaling or mirroring: row by row, in place.
-QRect SameSizeTransfer(const QImage& source, Block from, QImage& target, Block to, RasterOp op) {
-  Span cols = SameSizeSpan(from.x, source.width(), to.x, target.width(), to.width);
-  Span rows = SameSizeSpan(from.y, source.height(), to.y, target.height(), to.height);
-  if (cols.lo >= cols.hi || rows.lo >= rows.hi) return QRect();
+Rect SameSizeTransfer(const Image& source, Block from, Image& target, Block to, RasterOp op) {
+  Span cols = SameSizeSpan(from.x, source.Width(), to.x, target.Width(), to.width);
+  Span rows = SameSizeSpan(from.y, source.Height(), to.y, target.Height(), to.height);
+  if (cols.lo >= cols.hi || rows.lo >= rows.hi) return Rect{};
   switch (op) {
     case RasterOp::kOr: CopyRows<RasterOp::kOr>(source, from, target, to, cols, rows); break;
     case RasterOp::kAnd: CopyRows<RasterOp::kAnd>(source, from, target, to, cols, rows); break;
     default: CopyRows<RasterOp::kCopy>(source, from, target, to, cols, rows); break;
   }
-  return QRect(static_cast<int>(to.x + cols.lo), static_cast<int>(to.y + rows.lo), static_cast<int>(cols.hi - cols.lo),
-               static_cast<int>(rows.hi - rows.lo));
+  return Rect{static_cast<int>(to.x + cols.lo), static_cast<int>(to.y + rows.lo), static_cast<int>(cols.hi - cols.lo),
+              static_cast<int>(rows.hi - rows.lo)};
 }
 
 }  // namespace
 
-QRect TransferBlock(const QImage& source, Block from, QImage& target, Block to, RasterOp op) {
-  if (from.width == 0 || from.height == 0 || to.width == 0 || to.height == 0) return QRect();
+Rect TransferBlock(const Image& source, Block from, Image& target, Block to, RasterOp op) {
+  if (from.width == 0 || from.height == 0 || to.width == 0 || to.height == 0) return Rect{};
   if (&source != &target && from.width == to.width && from.height == to.height && to.width > 0 && to.height > 0)
     return SameSizeTransfer(source, from, target, to, op);
-  Axis cols = MapAxis(from.x, from.width, source.width(), to.x, to.width, target.width());
-  Axis rows = MapAxis(from.y, from.height, source.height(), to.y, to.height, target.height());
-  if (cols.source.empty() || rows.source.empty()) return QRect();
-  const QImage* read = &source;
-  QImage copy;
-  QPoint offset(0, 0);
+  Axis cols = MapAxis(from.x, from.width, source.Width(), to.x, to.width, target.Width());
+  Axis rows = MapAxis(from.y, from.height, source.Height(), to.y, to.height, target.Height());
+  if (cols.source.empty() || rows.source.empty()) return Rect{};
+  const Image* read = &source;
+  Image copy;
+  int offsetX = 0, offsetY = 0;
   if (&source == &target) {
-    copy = Snapshot(source, cols, rows, offset);
-    if (copy.isNull()) return QRect();
+    copy = Snapshot(source, cols, rows, offsetX, offsetY);
+    if (copy.Null()) return Rect{};
     read = &copy;
   }
   for (size_t j = 0; j < rows.source.size(); ++j) {
     int sy = rows.source[j];
     if (sy < 0) continue;
-    const QRgb* in = reinterpret_cast<const QRgb*>(read->constScanLine(sy - offset.y()));
-    QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(static_cast<int>(rows.first + j)));
+    const Pixel* in = read->Row(sy - offsetY);
+    Pixel* out = target.Row(static_cast<int>(rows.first + j));
     out += cols.first;
     for (size_t i = 0; i < cols.source.size(); ++i) {
       int sx = cols.source[i];
-      if (sx >= 0) out[i] = Combine(out[i], in[sx - offset.x()], op);
+      if (sx >= 0) out[i] = Combine(out[i], in[sx - offsetX], op);
     }
   }
-  return QRect(static_cast<int>(cols.first), static_cast<int>(rows.first),
-               static_cast<int>(cols.source.size()), static_cast<int>(rows.source.size()));
+  return Rect{static_cast<int>(cols.first), static_cast<int>(rows.first), static_cast<int>(cols.source.size()),
+              static_cast<int>(rows.source.size())};
 }
 
 }  // namespace quorel

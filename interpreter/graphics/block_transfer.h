@@ -1,9 +1,9 @@
 // Block transfers between page images: plain, scaled and mirrored copies with
 // the raster operations copy, OR and AND.
 #pragma once
-#include <QImage>
-#include <QRect>
 #include <cstdint>
+
+#include "graphics/image.h"
 
 namespace quorel {
 
@@ -20,6 +20,6 @@ struct Block {
 // pixels whose source and destination both lie on their images change. The
 // source is read whole before anything is written, so source and destination
 // may be the same image. Returns the destination area written.
-QRect TransferBlock(const QImage& source, Block from, QImage& target, Block to, RasterOp op);
+Rect TransferBlock(const Image& source, Block from, Image& target, Block to, RasterOp op);
 
 }  // namespace quorel

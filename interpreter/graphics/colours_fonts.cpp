@@ -31,8 +31,8 @@ void CmdBcolor(Interp& in, Arg arg, int) {
   Colour colour = ReadColour(in, arg);
   Pages& pages = PagesOf(in);
   pages.State(0).back = colour;
-  pages.Image(0).fill(ToQRgb(colour));
-  pages.Touched(0, pages.Image(0).rect());
+  pages.ImageOf(0).Fill(ToPixel(colour));
+  pages.Touched(0, pages.ImageOf(0).Bounds());
 }
 
 void CmdFont(Interp& in, Arg arg, int) {

@@ -22,15 +22,15 @@ void ReadSize(Interp& in, Block& block) {
 
 // Copies with one raster operation, then refreshes what changed on page 0.
 void Transfer(Pages& pages, int from, Block source, int to, Block target, RasterOp op) {
-  QRect written = TransferBlock(pages.Image(from), source, pages.Image(to), target, op);
+  Rect written = TransferBlock(pages.ImageOf(from), source, pages.ImageOf(to), target, op);
   pages.RefreshArea(to, written);
 }
 
 // The two passes of a masked copy: the mask ORed in, then the picture ANDed in.
 void MaskedTransfer(Pages& pages, int picture, int mask, Block source, int to, Block target) {
-  QRect first = TransferBlock(pages.Image(mask), source, pages.Image(to), target, RasterOp::kOr);
-  QRect second = TransferBlock(pages.Image(picture), source, pages.Image(to), target, RasterOp::kAnd);
-  pages.RefreshArea(to, first.united(second));
+  Rect first = TransferBlock(pages.ImageOf(mask), source, pages.ImageOf(to), target, RasterOp::kOr);
+  Rect second = TransferBlock(pages.ImageOf(picture), source, pages.ImageOf(to), target, RasterOp::kAnd);
+  pages.RefreshArea(to, first.United(second));
 }
 
 // The arguments every copy reads after its page numbers: the source rectangle, the

@@ -1,19 +1,22 @@
 // The eight drawing pages (page 0 is the screen) and the picture loading buffer.
 #pragma once
-#include <QFont>
-#include <QImage>
-#include <QRect>
 #include <array>
 #include <cstdint>
 
+#include "graphics/glyph_source.h"
+#include "graphics/image.h"
+#include "graphics/text.h"
 #include "language/value.h"
 
 namespace quorel {
 
 // A colour as scripts write it: red + 256 * green + 65536 * blue.
 using Colour = uint32_t;
-QRgb ToQRgb(Colour c);
-Colour FromQRgb(QRgb c);
+constexpr Pixel ToPixel(Colour c) { return MakePixel(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+constexpr Colour FromPixel(Pixel p) {
+  return static_cast<Colour>(RedOf(p)) | (static_cast<Colour>(GreenOf(p)) << 8) |
+         (static_cast<Colour>(BlueOf(p)) << 16);
+}
 
 struct PageState {
   Colour back = 0xFFFFFF;
@@ -24,14 +27,16 @@ struct PageState {
   bool italic = false;
   int printX = 0;
   int printY = 0;
+
+  FontSpec Font() const { return FontSpec{face, points, bold, italic}; }
 };
 
 // The window that shows page 0.
 class PageView {
  public:
   virtual ~PageView() = default;
-  virtual void RepaintNow(const QRect& area) = 0;       // paint at once, handling nothing else
-  virtual void ScheduleRepaint(const QRect& area) = 0;  // paint at the next event processing
+  virtual void RepaintNow(const Rect& area) = 0;       // paint at once, handling nothing else
+  virtual void ScheduleRepaint(const Rect& area) = 0;  // paint at the next event processing
   virtual void ResizeClient(int width, int height) = 0;
 };
 
@@ -42,12 +47,12 @@ class Pages {
   // 256 MiB of image, for example 8192 x 8192 or 16384 x 4096.
   static constexpr int64_t kMaxPixels = 64ll * 1024 * 1024;
 
-  Pages();
+  explicit Pages(GlyphSource& glyphs);
   void SetView(PageView* view) { view_ = view; }
 
-  QImage& Image(int page) { return images_[page]; }
+  Image& ImageOf(int page) { return images_[page]; }
   PageState& State(int page) { return states_[page]; }
-  QImage& Buffer() { return buffer_; }
+  Image& Buffer() { return buffer_; }
 
   // Gives a page a new size; what was drawn stays, new area takes the background.
   // False when the image cannot be made.
@@ -58,22 +63,21 @@ class Pages {
   void Refresh(int page);
   // Shows page 0 at once where it differs from the window: the area given and
   // whatever was touched since the last refresh.
-  void RefreshArea(int page, const QRect& area);
+  void RefreshArea(int page, const Rect& area);
   // Marks part of page 0 for the next repaint.
-  void Touched(int page, const QRect& area);
+  void Touched(int page, const Rect& area);
 
-  // The Qt font for a page's settings (face mapped to an installed font).
-  static QFont FontFor(const PageState& state);
-  static int LineHeight(const PageState& state);
+  int LineHeight(const PageState& state) { return glyphs_.Metrics(state.Font()).lineHeight; }
   // Draws a text at the page's print position and moves to the next line.
   void PrintText(int page, const Text& text);
 
  private:
-  std::array<QImage, kCount> images_;
+  std::array<Image, kCount> images_;
   std::array<PageState, kCount> states_;
-  QImage buffer_;
+  Image buffer_;
+  GlyphCache glyphs_;
   PageView* view_ = nullptr;
-  QRect pending_;  // touched on page 0 and not refreshed yet
+  Rect pending_;  // touched on page 0 and not refreshed yet
 };
 
 }  // namespace quorel

@@ -36,7 +36,7 @@ QImage OnWhite(const QImage& picture) {
   return image;
 }
 
-LoadResult Decode(const QByteArray& bytes, QImage& buffer) {
+LoadResult Decode(const QByteArray& bytes, Image& buffer) {
   QBuffer device;
   device.setData(bytes);
   device.open(QIODevice::ReadOnly);
@@ -52,13 +52,19 @@ LoadResult Decode(const QByteArray& bytes, QImage& buffer) {
   if (TooLarge(picture.size())) return LoadResult::kTooLarge;
   QImage loaded = OnWhite(picture);
   if (loaded.isNull()) return LoadResult::kTooLarge;
-  buffer = std::move(loaded);
+  Image out(loaded.width(), loaded.height());
+  if (out.Null()) return LoadResult::kTooLarge;
+  for (int y = 0; y < out.Height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(loaded.constScanLine(y));
+    std::copy(row, row + out.Width(), out.Row(y));
+  }
+  buffer = std::move(out);
   return LoadResult::kLoaded;
 }
 
 }  // namespace
 
-LoadResult LoadPicture(const std::string& path, QImage& buffer) {
+LoadResult LoadPicture(const std::string& path, Image& buffer) {
   int error = 0;
   int fd = regularfile::OpenForReading(path, error);
   if (fd < 0) return LoadResult::kMissing;

@@ -32,10 +32,10 @@ void LoadOntoPage(Interp& in, Arg arg) {
   Pages& pages = PagesOf(in);
   LoadResult result = LoadPicture(in.paths.ForReading(name).host, pages.Buffer());
   if (result != LoadResult::kLoaded) RaiseScriptError(LoadFailure(result, name));
-  const QImage& buffer = pages.Buffer();
-  Block whole{0, 0, buffer.width(), buffer.height()};
-  QRect written = TransferBlock(buffer, whole, pages.Image(page),
-                                Block{x, y, buffer.width(), buffer.height()}, RasterOp::kCopy);
+  const Image& buffer = pages.Buffer();
+  Block whole{0, 0, buffer.Width(), buffer.Height()};
+  Rect written = TransferBlock(buffer, whole, pages.ImageOf(page), Block{x, y, buffer.Width(), buffer.Height()},
+                               RasterOp::kCopy);
   pages.RefreshArea(page, written);
 }
 
@@ -66,7 +66,7 @@ void CmdPicsave(Interp& in, Arg arg, int) {
   CheckPage(page);
   std::optional<std::string> host = in.paths.ForWriting(name);
   if (!host) ThrowFault(FaultForErrno(ENOENT));
-  int error = SaveBitmap(PagesOf(in).Image(page), *host);
+  int error = SaveBitmap(PagesOf(in).ImageOf(page), *host);
   if (error != 0) ThrowFault(FaultForErrno(error));
   in.paths.Created(*host);
 }

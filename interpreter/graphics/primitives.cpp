@@ -16,7 +16,7 @@ namespace {
 enum Shape { kLine = 0, kBox = 1, kFilledBox = 2 };
 constexpr int kFaultNoSuchPage = 340;
 
-QRgb DrawingColour(Interp& in) { return ToQRgb(PagesOf(in).State(0).fore); }
+Pixel DrawingColour(Interp& in) { return ToPixel(PagesOf(in).State(0).fore); }
 
 // a + b - 1 the way 16-bit integer arithmetic computes it: overflow is a fault.
 int16_t LastOf(int16_t start, int16_t size) {
@@ -27,10 +27,10 @@ int16_t LastOf(int16_t start, int16_t size) {
   return static_cast<int16_t>(end);
 }
 
-QRect Around(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+Rect Around(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(1 << 24), 1 << 24)); };
-  return QRect(QPoint(clamp(std::min(x0, x1)), clamp(std::min(y0, y1))),
-               QPoint(clamp(std::max(x0, x1)), clamp(std::max(y0, y1))));
+  return Rect::FromCorners(clamp(std::min(x0, x1)), clamp(std::min(y0, y1)), clamp(std::max(x0, x1)),
+                           clamp(std::max(y0, y1)));
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ void CmdLine(Interp& in, Arg arg, int shape) {
   int16_t x2 = LastOf(x, w);
   int16_t y2 = LastOf(y, h);
   Pages& pages = PagesOf(in);
-  QImage& image = pages.Image(page);
-  QRgb colour = DrawingColour(in);
+  Image& image = pages.ImageOf(page);
+  Pixel colour = DrawingColour(in);
   if (shape == kLine) DrawLine(image, x, y, x2, y2, colour);
   else if (shape == kBox) OutlineBox(image, x, y, x2, y2, colour);
   else FillBox(image, x, y, x2, y2, colour);
@@ -59,8 +59,8 @@ void CmdPset(Interp& in, Arg arg, int) {
   int16_t y = EvalInt16(in, NextArg(in));
   CheckPage(page);
   Pages& pages = PagesOf(in);
-  SetPixel(pages.Image(page), x, y, DrawingColour(in));
-  pages.Touched(page, QRect(x, y, 1, 1));
+  SetPixel(pages.ImageOf(page), x, y, DrawingColour(in));
+  pages.Touched(page, Rect{x, y, 1, 1});
 }
 
 void CmdCircle(Interp& in, Arg arg, int) {
@@ -71,7 +71,7 @@ void CmdCircle(Interp& in, Arg arg, int) {
   if (page < 0 || page >= Pages::kCount)
     ThrowFault(kFaultNoSuchPage, u"ページ" + DecimalText(page) + u"は存在しません。");
   Pages& pages = PagesOf(in);
-  DrawCircle(pages.Image(page), x, y, r, DrawingColour(in));
+  DrawCircle(pages.ImageOf(page), x, y, r, DrawingColour(in));
   pages.Touched(page, Around(int64_t{x} - r, int64_t{y} - r, int64_t{x} + r, int64_t{y} + r));
 }
 
@@ -81,7 +81,7 @@ void CmdPaint(Interp& in, Arg arg, int) {
   int16_t y = EvalInt16(in, NextArg(in));
   CheckPage(page);
   Pages& pages = PagesOf(in);
-  QRect painted = BorderFill(pages.Image(page), x, y, DrawingColour(in));
+  Rect painted = BorderFill(pages.ImageOf(page), x, y, DrawingColour(in));
   pages.RefreshArea(page, painted);
 }
 
@@ -90,9 +90,9 @@ void CmdPoint(Interp& in, Arg arg, int) {
   int32_t x = EvalInt32(in, NextArg(in));
   int32_t y = EvalInt32(in, NextArg(in));
   CheckPage(page);
-  const QImage& image = PagesOf(in).Image(page);
+  const Image& image = PagesOf(in).ImageOf(page);
   Colour colour = 0xFFFFFF;
-  if (x >= 0 && y >= 0 && x < image.width() && y < image.height()) colour = FromQRgb(image.pixel(x, y));
+  if (image.Holds(x, y)) colour = FromPixel(image.At(x, y));
   StoreReserved(in, kSlotRval, ScriptValue::Number(colour & 0xFF));
   StoreReserved(in, kSlotGval, ScriptValue::Number((colour >> 8) & 0xFF));
   StoreReserved(in, kSlotBval, ScriptValue::Number((colour >> 16) & 0xFF));

@@ -16,6 +16,7 @@
 #include "cp932.h"
 #include "desktop.h"
 #include "graphics/pages.h"
+#include "qt_glyph_source.h"
 #include "options.h"
 #include "paths.h"
 #include "qt_host.h"
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  quorel::Pages pages;
+  quorel::QtGlyphSource glyphs;
+  quorel::Pages pages(glyphs);
   quorel::QtHost host(options.headless, pages, answers);
   quorel::Interp in;
   in.host = &host;

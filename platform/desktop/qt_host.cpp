@@ -56,7 +56,7 @@ QtHost::~QtHost() = default;
 void QtHost::Show(int zoom, bool fullScreen) {
   QScreen* screen = window_->screen();
   if (zoom == 0)
-    zoom = screen ? AutomaticZoom(pages_.Image(0).size(), screen->availableGeometry().size()) : 1;
+    zoom = screen ? AutomaticZoom(window_->PageSize(), screen->availableGeometry().size()) : 1;
   window_->SetZoom(zoom);
   pads_ = std::make_unique<Gamepads>();
   if (fullScreen) window_->SetFullScreen(true);
@@ -167,12 +167,12 @@ uint16_t QtHost::KeyState(int key) {
   return window_->keys.Query(key);
 }
 
-void QtHost::RepaintNow(const QRect& area) {
-  if (window_->isVisible()) window_->repaint(window_->WindowAreaOf(area));
+void QtHost::RepaintNow(const Rect& area) {
+  if (window_->isVisible()) window_->repaint(window_->WindowAreaOf(ToQRect(area)));
 }
 
-void QtHost::ScheduleRepaint(const QRect& area) {
-  if (window_->isVisible()) window_->update(window_->WindowAreaOf(area));
+void QtHost::ScheduleRepaint(const Rect& area) {
+  if (window_->isVisible()) window_->update(window_->WindowAreaOf(ToQRect(area)));
 }
 
 void QtHost::ResizeClient(int, int) { window_->FitPage(); }

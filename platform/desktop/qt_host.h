@@ -39,8 +39,8 @@ class QtHost : public Host, public PageView {
   uint16_t KeyState(int key) override;
 
   // PageView
-  void RepaintNow(const QRect& area) override;
-  void ScheduleRepaint(const QRect& area) override;
+  void RepaintNow(const Rect& area) override;
+  void ScheduleRepaint(const Rect& area) override;
   void ResizeClient(int width, int height) override;
 
  private:

@@ -66,7 +66,7 @@ void ScreenWindow::SetFullScreen(bool on) {
 void ScreenWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QImage& page = pages_.Image(0);
+  QImage page = PageAsQImage(pages_.ImageOf(0));
   PagePlacement placement = Placement();
   QRect area = event->rect();
   QRect shown = PageArea(placement, page.size(), area);

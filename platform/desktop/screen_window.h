@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "graphics/pages.h"
+#include "page_image.h"
 #include "key_state.h"
 #include "page_placement.h"
 
@@ -28,6 +29,7 @@ class ScreenWindow : public QWidget {
   void FitPage();
   // The window area that shows a page-0 area.
   QRect WindowAreaOf(const QRect& pageArea) const;
+  QSize PageSize() const { return QSize(pages_.ImageOf(0).Width(), pages_.ImageOf(0).Height()); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,7 +43,6 @@ class ScreenWindow : public QWidget {
 
  private:
   PagePlacement Placement() const;
-  QSize PageSize() const { return pages_.Image(0).size(); }
   // Zoom and fullscreen keys; the script sees them all the same.
   void HandleWindowKeys(QKeyEvent* event);
 

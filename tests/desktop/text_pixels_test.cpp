@@ -1,0 +1,66 @@
+// Text drawn glyph by glyph from the desktop glyph source puts exactly the pixels
+// on a page that Qt's own text drawing puts there for the whole line at once.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <random>
+
+#include "graphics/text.h"
+#include "page_image.h"
+#include "qt_glyph_source.h"
+
+namespace quorel {
+namespace {
+
+// The line as Qt draws it: top-left corner at (x, y), no smoothing.
+void DrawWithQt(QImage& image, const FontSpec& spec, int x, int y, const QString& text, QRgb colour) {
+  QFont font = QtGlyphSource::FontFor(spec);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setFont(font);
+  painter.setPen(QColor(colour));
+  painter.drawText(x, y + QFontMetrics(font).ascent(), text);
+}
+
+QImage Copied(const Image& page) { return PageAsQImage(page).copy(); }
+
+TEST(TextPixels, GlyphByGlyphMatchesQtOnRandomLines) {
+  const char16_t* faces[] = {u"ＭＳ Ｐゴシック", u"ＭＳ ゴシック", u"ＭＳ 明朝", u"ＭＳ Ｐ明朝", u"Unknown Face"};
+  const std::u16string characters =
+      u"AVAWToTaLTfiflffi.,;:!?()[]{}'\"-=+*/\\ 0123456789abcdefgjpqyzABCDEFGQWXYZ"
+      u"あいうえおかきくけこ漢字表示、。「」ｱｲｳｴｵ…―～￥\t\r\n　";
+  QtGlyphSource source;
+  GlyphCache cache(source);
+  std::mt19937 random(23);
+  for (int round = 0; round < 300; ++round) {
+    FontSpec font{faces[random() % 5], 1 + static_cast<int>(random() % 40), random() % 2 == 1, random() % 2 == 1};
+    Text text;
+    for (int n = 1 + random() % 12; n > 0; --n) text.push_back(characters[random() % characters.size()]);
+    int x = static_cast<int>(random() % 60) - 20, y = static_cast<int>(random() % 60) - 20;
+    Pixel colour = MakePixel(random() % 256, random() % 256, random() % 256);
+    Image ours(200, 80, MakePixel(250, 250, 250));
+    QImage theirs = Copied(ours);
+    DrawText(ours, cache, font, x, y, text, colour);
+    DrawWithQt(theirs, font, x, y, QString::fromStdU16String(text), colour);
+    ASSERT_EQ(Copied(ours), theirs) << "points " << font.points << " bold " << font.bold << " italic "
+                                    << font.italic << " at " << x << "," << y;
+  }
+}
+
+TEST(TextPixels, LineHeightAndAscentAreQtMetrics) {
+  QtGlyphSource source;
+  for (int points : {1, 9, 12, 40, 300}) {
+    FontSpec font{u"ＭＳ Ｐゴシック", points, false, false};
+    QFontMetrics metrics(QtGlyphSource::FontFor(font));
+    LineMetrics m = source.Metrics(font);
+    EXPECT_EQ(m.lineHeight, metrics.height());
+    EXPECT_EQ(m.ascent, metrics.ascent());
+  }
+  // The default font's lines are 17 pixels apart, as the script fixtures expect.
+  EXPECT_EQ(source.Metrics(FontSpec{u"ＭＳ Ｐゴシック", 12, false, false}).lineHeight, 17);
+}
+
+}  // namespace
+}  // namespace quorel
