@@ -12,14 +12,35 @@ extern "C" char* quorel_js_program_folder();
 
 namespace quorel {
 
-WebEngine::WebEngine(WebHost& host) {
+namespace {
+
+// Page 0 as the program starts: 400 x 300, white on black, 12 points.
+void PreparePageZero(Pages& pages) {
+  PageState& zero = pages.State(0);
+  zero.points = 12;
+  zero.fore = 0xFFFFFF;
+  zero.back = 0x000000;
+  pages.Resize(0, 400, 300);
+  pages.Clear(0);
+}
+
+}  // namespace
+
+WebEngine::WebEngine(WebHost& host, GlyphSource& glyphs, bool showScreen) : pages_(glyphs), screen_(pages_) {
   in_.host = &host;
+  in_.pages = &pages_;
   in_.commands = CommandTable();
+  host.onMusicTimer = [this] { MusicTimerTick(in_); };
   host.onMouseMove = [this](double x, double y) {
     auto clamp = [](double v) { return static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::nearbyint(v)))); };
     in_.mouseX = clamp(x);
     in_.mouseY = clamp(y);
   };
+  PreparePageZero(pages_);
+  if (showScreen) {
+    pages_.SetView(&screen_);
+    host.onPresent = [this] { screen_.Present(); };
+  }
 }
 
 WebEngine::~WebEngine() = default;

@@ -1,16 +1,20 @@
-// The engine as both web entries set it up: the state, its pages and sound, and
+// The engine as both web entries set it up: the state, its pages and glyphs, and
 // the host's events wired to them.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "core/interp.h"
+#include "graphics/pages.h"
 #include "web_host.h"
+#include "web_screen.h"
 
 namespace quorel {
 
 class WebEngine {
  public:
-  explicit WebEngine(WebHost& host);
+  // `glyphs` draws the text; `showScreen`: page 0 goes to the player page's canvas.
+  WebEngine(WebHost& host, GlyphSource& glyphs, bool showScreen);
   ~WebEngine();
   Interp& State() { return in_; }
   // Runs the script (empty: start.qrx in the program folder); the exit status, or
@@ -18,6 +22,8 @@ class WebEngine {
   int Run(const Text& script);
 
  private:
+  Pages pages_;
+  WebScreen screen_;
   Interp in_;
 };
 

@@ -11,6 +11,7 @@
 #include "paths.h"
 #include "web_engine.h"
 #include "web_host.h"
+#include "web_screen.h"
 
 extern "C" void quorel_js_game_ended(int status);
 
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   quorel::Answers noAnswers;
   quorel::WebHost host(true, noAnswers);
-  quorel::WebEngine engine(host);
+  quorel::WebGlyphSource glyphs;
+  quorel::WebEngine engine(host, glyphs, true);
   quorel::Interp& in = engine.State();
   in.appFolder = paths::FromHostBytes(argv[1]);
   in.paths.ChooseSaveFolder(argv[2]);

@@ -13,6 +13,7 @@
 #include "core/startup.h"
 #include "core/trace.h"
 #include "cp932.h"
+#include "node/font_file_glyphs.h"
 #include "options.h"
 #include "paths.h"
 #include "web_engine.h"
@@ -56,7 +57,8 @@ int Run(int argc, char** argv) {
     return 2;
   }
   quorel::WebHost host(false, answers);
-  quorel::WebEngine engine(host);
+  quorel::FontFileGlyphs glyphs;
+  quorel::WebEngine engine(host, glyphs, false);
   quorel::Interp& in = engine.State();
   in.transcript = &transcript;
   in.headless = true;

@@ -401,7 +401,7 @@ async function play(name, filesOf) {
   }
   FS.mkdir(SAVE_ROOT);
   try {
-    FS.mount(module.IDBFS, {}, SAVE_ROOT);
+    FS.mount(module.IDBFS || FS.filesystems.IDBFS, {}, SAVE_ROOT);
   } catch (e) {
     storageLost(String(e));
   }
