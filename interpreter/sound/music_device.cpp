@@ -1,13 +1,10 @@
 #include "sound/music_device.h"
 
-#include <SDL_mixer.h>
-
 #include <cerrno>
 #include <vector>
 
 #include "regular_file.h"
 #include "sound/audio_output.h"
-#include "sound/soundfont.h"
 
 namespace quorel {
 
@@ -37,21 +34,6 @@ std::vector<Text> SplitWords(const Text& command) {
 
 constexpr size_t kMaxMusicBytes = 64 << 20;
 
-bool IsMidiName(const std::string& path) {
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return false;
-  Text ext = LowerCase(paths::FromHostBytes(path.substr(dot)));
-  return ext == u".mid" || ext == u".midi" || ext == u".rmi" || ext == u".kar";
-}
-
-// The music in the bytes, found by their content, else by the file's extension.
-_Mix_Music* LoadMusic(const std::string& bytes, const std::string& path) {
-  _Mix_Music* music = Mix_LoadMUS_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-  if (!music && IsMidiName(path))
-    music = Mix_LoadMUSType_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), MUS_MID, 1);
-  return music;
-}
-
 }  // namespace
 
 MusicDevice::~MusicDevice() { Close(); }
@@ -68,13 +50,10 @@ int MusicDevice::Send(const Text& command, std::string& answer) {
                (verb == u"status" && w.size() == 3 && w[2] == u"mode");
   if (!known) return kMciUnknownCommand;
   if (alias_.empty() || w[1] != alias_) return kMciNoDevice;
-  if (verb == u"play") {
-    Mix_HaltMusic();
-    return Mix_PlayMusic(music_, 1) == 0 ? 0 : kMciCannotPlay;
-  }
-  if (verb == u"stop") Mix_HaltMusic();
+  if (verb == u"play") return audio_.PlayMusic() ? 0 : kMciCannotPlay;
+  if (verb == u"stop") audio_.StopMusic();
   if (verb == u"close") Close();
-  if (verb == u"status") answer = Mix_PlayingMusic() ? "playing" : "stopped";
+  if (verb == u"status") answer = audio_.MusicPlaying() ? "playing" : "stopped";
   return 0;
 }
 
@@ -87,22 +66,15 @@ int MusicDevice::Open(const Text& file, const Text& alias) {
   std::string bytes;
   if (regularfile::ReadAll(fd, kMaxMusicBytes, bytes, error) != regularfile::ReadResult::kRead)
     return kMciCannotPlay;
-  if (!audio_.Open()) return kMciCannotPlay;
-  PrepareSoundFont();
   Close();
-  bytes_ = std::move(bytes);
-  music_ = LoadMusic(bytes_, path);
-  if (!music_) return kMciCannotPlay;
+  if (!audio_.LoadMusic(std::move(bytes), path)) return kMciCannotPlay;
   alias_ = alias;
   return 0;
 }
 
 void MusicDevice::Close() {
-  if (!music_) return;
-  Mix_HaltMusic();
-  Mix_FreeMusic(music_);
-  music_ = nullptr;
-  bytes_.clear();
+  if (alias_.empty()) return;
+  audio_.UnloadMusic();
   alias_.clear();
 }
 

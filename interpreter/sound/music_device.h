@@ -8,8 +8,6 @@
 #include "language/value.h"
 #include "paths.h"
 
-struct _Mix_Music;
-
 namespace quorel {
 
 class AudioOutput;
@@ -39,8 +37,6 @@ class MusicDevice {
 
   AudioOutput& audio_;
   Text alias_;  // lower-cased; empty while no device is open
-  _Mix_Music* music_ = nullptr;
-  std::string bytes_;  // the file the music plays from
   paths::Resolver* files_ = nullptr;
 };
 

@@ -2,6 +2,10 @@
 
 namespace quorel {
 
+Sound::Sound(std::unique_ptr<AudioOutput> output, std::function<void(bool)> switchTimer)
+    : switchTimer_(std::move(switchTimer)),
+      audio_(output ? std::move(output) : std::make_unique<SilentAudioOutput>()) {}
+
 void Sound::EnableTimer(bool on) {
   if (on == timerEnabled_) return;
   timerEnabled_ = on;

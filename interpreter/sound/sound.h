@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/interp.h"
 #include "sound/audio_output.h"
@@ -13,9 +14,10 @@ namespace quorel {
 
 class Sound {
  public:
-  // `switchTimer` starts (true) or stops the host's one-second repeat timer.
-  explicit Sound(std::function<void(bool)> switchTimer = {})
-      : switchTimer_(std::move(switchTimer)) {}
+  // Plays through `output` (none: silence). `switchTimer` starts (true) or stops the
+  // host's one-second repeat timer.
+  explicit Sound(std::unique_ptr<AudioOutput> output = nullptr,
+                 std::function<void(bool)> switchTimer = {});
 
   MusicDevice& Music() { return music_; }
   SoundEffects& Effects() { return effects_; }
@@ -26,9 +28,9 @@ class Sound {
  private:
   std::function<void(bool)> switchTimer_;
   bool timerEnabled_ = false;
-  AudioOutput audio_;
-  MusicDevice music_{audio_};
-  SoundEffects effects_{audio_};
+  std::unique_ptr<AudioOutput> audio_;  // outlives the music and effects that use it
+  MusicDevice music_{*audio_};
+  SoundEffects effects_{*audio_};
 };
 
 // The interpreter's sound, made without a timer when nobody made it before.

@@ -20,6 +20,7 @@
 #include "options.h"
 #include "paths.h"
 #include "qt_host.h"
+#include "sdl_audio_output.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "unpack/unpack.h"
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
   }
   in.paths.ChooseSaveFolder(options.saveDir);
   in.commands = quorel::CommandTable();
-  in.sound = std::make_shared<quorel::Sound>([&host](bool on) { host.SetMusicTimer(on); });
+  in.sound = std::make_shared<quorel::Sound>(std::make_unique<quorel::SdlAudioOutput>(),
+                                             [&host](bool on) { host.SetMusicTimer(on); });
   host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
   in.appFolder = (QCoreApplication::applicationDirPath() + "/").toStdU16String();
   if (in.appFolder == u"//") in.appFolder = u"/";

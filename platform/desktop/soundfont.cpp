@@ -1,4 +1,4 @@
-#include "sound/soundfont.h"
+#include "soundfont.h"
 
 #include <SDL_mixer.h>
 #include <sys/stat.h>
