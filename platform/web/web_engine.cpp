@@ -7,6 +7,7 @@
 #include "core/commands.h"
 #include "core/startup.h"
 #include "sound/music.h"
+#include "sound/sound.h"
 
 extern "C" char* quorel_js_program_folder();
 
@@ -26,10 +27,12 @@ void PreparePageZero(Pages& pages) {
 
 }  // namespace
 
-WebEngine::WebEngine(WebHost& host, GlyphSource& glyphs, bool showScreen) : pages_(glyphs), screen_(pages_) {
+WebEngine::WebEngine(WebHost& host, GlyphSource& glyphs, std::unique_ptr<AudioOutput> audio, bool showScreen)
+    : pages_(glyphs), screen_(pages_) {
   in_.host = &host;
   in_.pages = &pages_;
   in_.commands = CommandTable();
+  in_.sound = std::make_shared<Sound>(std::move(audio), [&host](bool on) { host.SetMusicTimer(on); });
   host.onMusicTimer = [this] { MusicTimerTick(in_); };
   host.onMouseMove = [this](double x, double y) {
     auto clamp = [](double v) { return static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::nearbyint(v)))); };

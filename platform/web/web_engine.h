@@ -6,6 +6,7 @@
 
 #include "core/interp.h"
 #include "graphics/pages.h"
+#include "sound/audio_output.h"
 #include "web_host.h"
 #include "web_screen.h"
 
@@ -13,8 +14,9 @@ namespace quorel {
 
 class WebEngine {
  public:
-  // `glyphs` draws the text; `showScreen`: page 0 goes to the player page's canvas.
-  WebEngine(WebHost& host, GlyphSource& glyphs, bool showScreen);
+  // `glyphs` draws the text, `audio` plays the sound; `showScreen`: page 0 goes to
+  // the player page's canvas.
+  WebEngine(WebHost& host, GlyphSource& glyphs, std::unique_ptr<AudioOutput> audio, bool showScreen);
   ~WebEngine();
   Interp& State() { return in_; }
   // Runs the script (empty: start.qrx in the program folder); the exit status, or

@@ -9,6 +9,7 @@
 #include "answers.h"
 #include "cp932.h"
 #include "paths.h"
+#include "web_audio_output.h"
 #include "web_engine.h"
 #include "web_host.h"
 #include "web_screen.h"
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   quorel::Answers noAnswers;
   quorel::WebHost host(true, noAnswers);
   quorel::WebGlyphSource glyphs;
-  quorel::WebEngine engine(host, glyphs, true);
+  quorel::WebEngine engine(host, glyphs, std::make_unique<quorel::WebAudioOutput>(), true);
   quorel::Interp& in = engine.State();
   in.appFolder = paths::FromHostBytes(argv[1]);
   in.paths.ChooseSaveFolder(argv[2]);

@@ -58,7 +58,8 @@ int Run(int argc, char** argv) {
   }
   quorel::WebHost host(false, answers);
   quorel::FontFileGlyphs glyphs;
-  quorel::WebEngine engine(host, glyphs, false);
+  // Headless runs are silent, as on a desktop without a sound device.
+  quorel::WebEngine engine(host, glyphs, std::make_unique<quorel::SilentAudioOutput>(), false);
   quorel::Interp& in = engine.State();
   in.transcript = &transcript;
   in.headless = true;
