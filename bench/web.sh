@@ -33,8 +33,9 @@ done
 printf '%-10s %9s %9s %7s %9s\n' bench native_ms node_ms node/nat net_ratio
 printf '%-10s %9s %9s\n' start "${empty[$native]}" "${empty[$node]}"
 for b in arith calls arrays strings branches loops; do
-  n=$(for _ in $(seq "$runs"); do timed "$native" "bench/$b.qrs"; done | median)
-  w=$(for _ in $(seq "$runs"); do timed "$node" "bench/$b.qrs"; done | median)
+  sed 's/$/\r/' "bench/$b.qrs" > "$work/$b.qrs"
+  n=$(for _ in $(seq "$runs"); do timed "$native" "$work/$b.qrs"; done | median)
+  w=$(for _ in $(seq "$runs"); do timed "$node" "$work/$b.qrs"; done | median)
   awk -v b="$b" -v n="$n" -v w="$w" -v en="${empty[$native]}" -v ew="${empty[$node]}" 'BEGIN {
     net = (n - en > 0) ? (w - ew) / (n - en) : 0
     printf "%-10s %9d %9d %7.2f %9.2f\n", b, n, w, w / n, net }'
@@ -44,7 +45,7 @@ done
 mkdir -p "$work/example" "$work/sprites"
 cp build/bin/start.qrx build/bin/result.scene build/bin/bgm.mid build/bin/catch.wav build/bin/miss.wav \
    build/bin/score.txt "$work/example/" 2>/dev/null || cp build/game/* "$work/example/"
-cp bench/sprites.qrs "$work/sprites/start.qrs"
+tools/to_script.sh bench/sprites.qrs "$work/sprites/start.qrs"
 build/bin/qrs2qrx --headless "$work/sprites/start.qrs" > /dev/null && rm "$work/sprites/start.qrs"
 "$native" --export-web "$work/example" "$work/example-site" > /dev/null
 "$native" --export-web "$work/sprites" "$work/sprites-site" > /dev/null

@@ -58,7 +58,7 @@ int Run(int argc, char** argv) {
   }
   quorel::WebHost host(false, answers);
   quorel::FontFileGlyphs glyphs;
-  // Headless runs are silent, as on a desktop without a sound device.
+  // Headless runs make no sound.
   quorel::WebEngine engine(host, glyphs, std::make_unique<quorel::SilentAudioOutput>(), false);
   quorel::Interp& in = engine.State();
   in.transcript = &transcript;
