@@ -8,9 +8,6 @@ mergeInto(LibraryManager.library, {
   quorel_js_set_caption: function(caption) {
     Module.quorelUi.setCaption(UTF8ToString(caption));
   },
-  quorel_js_error_line: function(line) {
-    Module.quorelUi.errorLine(UTF8ToString(line));
-  },
   quorel_js_message_box: function(style, title, text) {
     return Asyncify.handleAsync(function() {
       return Module.quorelUi.messageBox(style, UTF8ToString(title), UTF8ToString(text));

@@ -18,7 +18,6 @@ char* quorel_js_file_dialog(int save, const char* filter, const char* folder);
 void quorel_js_yield(int ms);
 int quorel_js_key_state(int key);
 int quorel_js_mouse(double* x, double* y);
-void quorel_js_error_line(const char* line);
 }
 
 namespace quorel {
@@ -90,10 +89,8 @@ int WebHost::MessageBox(int style, const Text& title, const Text& text, bool ans
   return kAnswerOk;
 }
 
-void WebHost::WriteErrorLine(const Text& line) {
-  std::cerr << Utf8(line) << std::endl;
-  if (inBrowser_) quorel_js_error_line(Utf8(line).c_str());
-}
+// In the browser standard error is the page's console.
+void WebHost::WriteErrorLine(const Text& line) { std::cerr << Utf8(line) << std::endl; }
 
 std::optional<Text> WebHost::InputBox(const Text& prompt, const Text& initial) {
   if (!inBrowser_) {

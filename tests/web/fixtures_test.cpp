@@ -1,5 +1,5 @@
 // Every script fixture run by the native program and by the WebAssembly engine in
-// node: the same exit status, transcript, standard error and files written.
+// node: the same exit status, transcript, standard error and files written or deleted.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -19,7 +19,8 @@ struct Outcome {
   harness::RunResult result;
   std::vector<std::string> transcript;
   std::vector<std::string> errorLines;
-  std::map<std::string, std::string> files;  // every file in the run folder after the run
+  std::map<std::string, std::string> written;  // files the run made or changed, by path
+  std::vector<std::string> removed;            // files the run deleted
 };
 
 std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
@@ -36,6 +37,9 @@ Outcome RunWith(const std::string& program, const Fixture& f, const Expectation&
   Outcome o;
   fs::path script = fixture::PrepareRun(f, e, dir, QRS2QRX_BIN);
   if (script.empty()) return o;
+  // The script and supplied files are the run's input (qrs2qrx enciphers with a key
+  // of its own each time): only what the run changes is compared.
+  std::map<std::string, std::string> before = FilesBelow(dir);
   fs::path transcript = root / "transcript";
   std::vector<std::string> argv = {program, "--headless", "--transcript", transcript.string()};
   if (fs::exists(f.Sibling(".answers"))) {
@@ -46,7 +50,11 @@ Outcome RunWith(const std::string& program, const Fixture& f, const Expectation&
   o.result = harness::Run(argv, dir);
   o.transcript = harness::SplitLines(harness::ReplaceAll(harness::ReadFile(transcript), dir.string(), "{DIR}"));
   o.errorLines = harness::SplitLines(harness::ReplaceAll(o.result.err, dir.string(), "{DIR}"));
-  o.files = FilesBelow(dir);
+  std::map<std::string, std::string> after = FilesBelow(dir);
+  for (const auto& [path, bytes] : after)
+    if (auto it = before.find(path); it == before.end() || it->second != bytes) o.written[path] = bytes;
+  for (const auto& [path, bytes] : before)
+    if (!after.count(path)) o.removed.push_back(path);
   return o;
 }
 
@@ -69,13 +77,14 @@ TEST_P(WebFixture, SameAsNative) {
                                                    << harness::Diff(native.transcript, web.transcript);
   EXPECT_TRUE(web.errorLines == native.errorLines) << "standard error (- native, + web):\n"
                                                    << harness::Diff(native.errorLines, web.errorLines);
-  for (const auto& [path, bytes] : native.files) {
-    auto it = web.files.find(path);
-    if (it == web.files.end()) ADD_FAILURE() << path << " was not written";
+  for (const auto& [path, bytes] : native.written) {
+    auto it = web.written.find(path);
+    if (it == web.written.end()) ADD_FAILURE() << path << " was not written";
     else EXPECT_EQ(it->second, bytes) << "bytes of " << path;
   }
-  for (const auto& [path, bytes] : web.files)
-    EXPECT_TRUE(native.files.count(path)) << path << " was written only by the web engine";
+  for (const auto& [path, bytes] : web.written)
+    EXPECT_TRUE(native.written.count(path)) << path << " was written only by the web engine";
+  EXPECT_EQ(web.removed, native.removed) << "files deleted";
   if (HasFailure()) {
     temp.Keep();
     std::cout << "run folders kept: " << temp.Path() << "\n";

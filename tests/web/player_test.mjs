@@ -1,18 +1,61 @@
-// The player page in headless Chromium: the example game from the site that
-// quorel --export-web wrote, and a game that writes and reads a data file.
-//   node player_test.mjs QUOREL NATIVE_PAGE0_BMP EXAMPLE_FOLDER SAVES_FOLDER WORK_FOLDER NODE_MODULES
-import { spawn, spawnSync } from 'node:child_process';
+// The player page in headless Chromium: the example game as shipped (enciphered),
+// played from the site that quorel --export-web wrote, against the native program's
+// page 0 (saved by a plain copy of the game that ends at its title screen); and a
+// game that writes, keeps and reads a data file.
+//   node player_test.mjs QUOREL PLAIN_GAME SHIPPED_GAME SAVES_GAME WORK NODE_MODULES
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
-const [quorel, nativePage0, exampleGame, savesGame, work, nodeModules] = process.argv.slice(2);
+const [quorel, plainGame, shippedGame, savesGame, workRoot, nodeModules] = process.argv.slice(2);
 const puppeteer = createRequire(path.join(nodeModules, 'index.js'))('puppeteer-core');
 let failures = 0;
 function check(ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
   if (!ok) failures++;
+}
+
+fs.rmSync(workRoot, { recursive: true, force: true });
+fs.mkdirSync(workRoot, { recursive: true });
+const work = fs.realpathSync(workRoot);
+
+// The native program's page 0 at the title screen.
+function nativeTitleScreen() {
+  const folder = path.join(work, 'native');
+  fs.cpSync(plainGame, folder, { recursive: true });
+  const script = fs.readFileSync(path.join(folder, 'start.qrs'), 'latin1');
+  const stop = '/gosub *draw_title\r\n';
+  if (!script.includes(stop)) throw new Error('the example game has no ' + stop.trim());
+  fs.writeFileSync(path.join(folder, 'start.qrs'),
+                   script.replace(stop, stop + '/picsave 0,$@form + "page0.bmp"\r\n/exit\r\n'), 'latin1');
+  const r = spawnSync(quorel, ['--headless', path.join(folder, 'start.qrs')], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('the native program failed: ' + r.stderr);
+  return path.join(folder, 'page0.bmp');
+}
+
+// The game as shipped beside the program.
+function shippedExample() {
+  const folder = path.join(work, 'example');
+  fs.mkdirSync(folder);
+  for (const name of ['start.qrx', 'result.scene', 'bgm.mid', 'catch.wav', 'miss.wav', 'score.txt'])
+    fs.copyFileSync(path.join(shippedGame, name), path.join(folder, name));
+  return folder;
+}
+
+// A game written as UTF-8 with LF line ends, made a shipped game: start.qrx
+// enciphered from its code page 932 text.
+function shippedFromSource(source, name) {
+  const folder = path.join(work, name);
+  fs.cpSync(source, folder, { recursive: true });
+  const plain = path.join(folder, 'start.qrs');
+  const r = spawnSync('sh', ['-c', 'iconv -f UTF-8 -t CP932 "$1" | sed "s/$/\\r/" > "$1.cp932" && mv "$1.cp932" "$1"', 'sh', plain]);
+  if (r.status !== 0) throw new Error('cannot convert ' + plain);
+  const e = spawnSync(path.join(path.dirname(quorel), 'qrs2qrx'), ['--headless', plain], { encoding: 'utf8' });
+  if (e.status !== 0) throw new Error('qrs2qrx failed: ' + e.stderr);
+  fs.rmSync(plain);
+  return folder;
 }
 
 function exportSite(game, out) {
@@ -82,7 +125,8 @@ const servers = [];
 try {
   // The example game: its first frame, then the basket on the arrow keys.
   const site = path.join(work, 'example-site');
-  exportSite(exampleGame, site);
+  const nativePage0 = nativeTitleScreen();
+  exportSite(shippedExample(), site);
   const exampleServer = await serve(fs.realpathSync(site));
   servers.push(exampleServer);
   const page = await browser.newPage();
@@ -95,7 +139,7 @@ try {
     const native = readBitmap(nativePage0);
     check(shot.width === native.width && shot.height === native.height, 'the canvas has page 0\'s size ' + shot.width + 'x' + shot.height);
     // The title screen's text lies in the title picture and in the lines below it.
-    const text = [[60, 24, 280, 70], [60, 136, 340, 132]];
+    const text = [[112, 30, 228, 70], [60, 136, 340, 132]];
     const inText = (x, y) => text.some(([l, t, w, h]) => x >= l && y >= t && x < l + w && y < t + h);
     let differ = 0, compared = 0;
     for (let y = 0; y < native.height; ++y)
@@ -128,7 +172,7 @@ try {
   // The saves game: a missing file's error box, a message box answered by a click,
   // a data file kept across a reload.
   const savesSite = path.join(work, 'saves-site');
-  exportSite(savesGame, savesSite);
+  exportSite(shippedFromSource(savesGame, 'saves'), savesSite);
   const savesServer = await serve(fs.realpathSync(savesSite));
   servers.push(savesServer);
   const url = 'http://127.0.0.1:' + savesServer.address().port + '/';
