@@ -21,6 +21,8 @@
 #include "core/startup.h"
 #include "cp932.h"
 #include "graphics/pages.h"
+#include "jpeg_decoder.h"
+#include "qt_glyph_source.h"
 #include "scriptformat.h"
 #include "sound/music.h"
 
@@ -197,7 +199,9 @@ void WriteCompanionFiles() {
 
 int RunScriptFile(const std::string& name) {
   FuzzHost host;
-  Pages pages;
+  QtGlyphSource glyphs;
+  Pages pages(glyphs);
+  pages.SetJpegDecoder(DecodeJpegWithLibjpeg);
   PreparePageZero(pages);
   Transcript transcript;  // never opened: every event is formatted, nothing written
   Interp in;

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libx11-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libasound2-dev fluid-soundfont-gm
-  libarchive-dev
+  libarchive-dev libstb-dev libjpeg-dev
   xvfb xdotool x11-apps imagemagick xauth
   dpkg-dev xdg-utils libfile-mimeinfo-perl desktop-file-utils shared-mime-info man-db groff-base
   clang libclang-rt-14-dev

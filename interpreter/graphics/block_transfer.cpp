@@ -78,10 +78,13 @@ template <RasterOp op>
 [[gnu::optimize("tree-vectorize")]] void CopyRows(const Image& source, Block from, Image& target, Block to, const Span& cols, const Span& rows) {
   int64_t n = cols.until - cols.from;
   if (n <= 0 || rows.from >= rows.until) return;
-  for (int64_t j = rows.from; j < rows.until; ++j) {
-    const Pixel* __restrict in = source.Row(static_cast<int>(from.y + j)) + from.x + cols.from;
-    Pixel* __restrict out = target.Row(static_cast<int>(to.y + j)) + to.x + cols.from;
-    for (int64_t i = 0; i < n; ++i) out[i] = Combine(out[i], in[i], op);
+  const Pixel* in = source.Row(static_cast<int>(from.y + rows.from)) + from.x + cols.from;
+  Pixel* out = target.Row(static_cast<int>(to.y + rows.from)) + to.x + cols.from;
+  const int64_t inStride = source.Width(), outStride = target.Width();
+  for (int64_t j = rows.from; j < rows.until; ++j, in += inStride, out += outStride) {
+    const Pixel* __restrict from = in;
+    Pixel* __restrict to = out;
+    for (int64_t i = 0; i < n; ++i) to[i] = Combine(to[i], from[i], op);
   }
 }
 

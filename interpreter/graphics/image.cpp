@@ -1,5 +1,6 @@
 #include "graphics/image.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -24,7 +25,7 @@ Rect Rect::Intersected(const Rect& o) const {
 Image::Image(int width, int height, Pixel fill) {
   if (width <= 0 || height <= 0) return;
   try {
-    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+    pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   } catch (const std::bad_alloc&) {
     return;
   } catch (const std::length_error&) {
@@ -32,6 +33,19 @@ Image::Image(int width, int height, Pixel fill) {
   }
   width_ = width;
   height_ = height;
+  Fill(fill);
+}
+
+// A page is cleared at every /cls: the first pixels are set one by one, the rest
+// copied from them in doubling blocks, which the C library moves fast.
+void Image::Fill(Pixel p) {
+  size_t n = pixels_.size(), done = std::min<size_t>(n, 64);
+  std::fill(pixels_.begin(), pixels_.begin() + static_cast<ptrdiff_t>(done), p);
+  while (done < n) {
+    size_t step = std::min(done, n - done);
+    std::memcpy(pixels_.data() + done, pixels_.data(), step * sizeof(Pixel));
+    done += step;
+  }
 }
 
 Image Image::Copy(const Rect& area) const {

@@ -59,7 +59,7 @@ class Image {
   const Pixel* Data() const { return pixels_.data(); }
   Pixel At(int x, int y) const { return Row(y)[x]; }
   void Set(int x, int y, Pixel p) { Row(y)[x] = p; }
-  void Fill(Pixel p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+  void Fill(Pixel p);
   // The part `area` of this picture as a picture of its own (`area` lies on it).
   Image Copy(const Rect& area) const;
 

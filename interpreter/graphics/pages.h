@@ -5,6 +5,7 @@
 
 #include "graphics/glyph_source.h"
 #include "graphics/image.h"
+#include "graphics/picture_decode.h"
 #include "graphics/text.h"
 #include "language/value.h"
 
@@ -53,6 +54,9 @@ class Pages {
   Image& ImageOf(int page) { return images_[page]; }
   PageState& State(int page) { return states_[page]; }
   Image& Buffer() { return buffer_; }
+  // The platform's JPEG decoder for /pload; stb_image decodes them without one.
+  void SetJpegDecoder(JpegDecoder decoder) { jpeg_ = decoder; }
+  JpegDecoder Jpeg() const { return jpeg_; }
 
   // Gives a page a new size; what was drawn stays, new area takes the background.
   // False when the image cannot be made.
@@ -77,6 +81,7 @@ class Pages {
   Image buffer_;
   GlyphCache glyphs_;
   PageView* view_ = nullptr;
+  JpegDecoder jpeg_ = nullptr;
   Rect pending_;  // touched on page 0 and not refreshed yet
 };
 

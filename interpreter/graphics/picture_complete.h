@@ -1,12 +1,12 @@
-// Whether a picture file holds all the data of its first picture: the decoders
+// Whether a picture file holds all the data of its first picture: some decoders
 // fill a truncated picture up silently.
 #pragma once
-#include <QByteArray>
+#include <string_view>
 
 namespace quorel {
 
-// `format` is the decoder's name for the file's format (bmp, gif, ico, jpeg, png);
-// other formats count as complete.
-bool PictureComplete(const QByteArray& format, const QByteArray& bytes);
+// Bitmaps, GIF, icons, JPEG and PNG are checked, told apart by their first bytes;
+// other files count as complete.
+bool PictureComplete(std::string_view bytes);
 
 }  // namespace quorel

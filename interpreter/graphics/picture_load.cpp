@@ -1,8 +1,6 @@
-#include <QBuffer>
-#include <QImageReader>
-
 #include "graphics/pages.h"
 #include "graphics/picture_complete.h"
+#include "graphics/picture_decode.h"
 #include "graphics/picture_files.h"
 #include "regular_file.h"
 
@@ -10,61 +8,42 @@ namespace quorel {
 
 namespace {
 
-// The largest picture file read, and what the decoder may allocate for one
-// picture: both the page cap at 4 bytes a pixel, with room for headers and rows.
+// The largest picture file read: the page cap at 4 bytes a pixel, with room for
+// headers and rows.
 constexpr int64_t kMaxFileBytes = Pages::kMaxPixels * 4 + (1 << 20);
-constexpr int kAllocationLimitMiB = static_cast<int>(Pages::kMaxPixels * 4 / (1024 * 1024)) + 16;
-
-bool TooLarge(const QSize& size) {
-  return static_cast<int64_t>(size.width()) * size.height() > Pages::kMaxPixels;
-}
 
 // The picture laid on white: opaque pixels as they are, transparent ones white.
-QImage OnWhite(const QImage& picture) {
-  if (!picture.hasAlphaChannel()) return picture.convertToFormat(QImage::Format_RGB32);
-  QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-  if (image.isNull()) return image;
-  for (int y = 0; y < image.height(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      int a = qAlpha(row[x]);
+void LayOnWhite(Image& picture) {
+  for (int y = 0; y < picture.Height(); ++y) {
+    Pixel* row = picture.Row(y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      Pixel p = row[x];
+      int a = AlphaOf(p);
+      if (a == 255) continue;
       auto blend = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-      row[x] = qRgb(blend(qRed(row[x])), blend(qGreen(row[x])), blend(qBlue(row[x])));
+      row[x] = MakePixel(blend(RedOf(p)), blend(GreenOf(p)), blend(BlueOf(p)));
     }
   }
-  image.reinterpretAsFormat(QImage::Format_RGB32);
-  return image;
-}
-
-LoadResult Decode(const QByteArray& bytes, Image& buffer) {
-  QBuffer device;
-  device.setData(bytes);
-  device.open(QIODevice::ReadOnly);
-  QImageReader reader(&device);
-  reader.setAllocationLimit(kAllocationLimitMiB);
-  reader.setAutoTransform(false);
-  if (!reader.canRead()) return LoadResult::kBroken;
-  QSize size = reader.size();
-  if (size.isValid() && TooLarge(size)) return LoadResult::kTooLarge;
-  QByteArray format = reader.format();
-  QImage picture = reader.read();
-  if (picture.isNull() || !PictureComplete(format, bytes)) return LoadResult::kBroken;
-  if (TooLarge(picture.size())) return LoadResult::kTooLarge;
-  QImage loaded = OnWhite(picture);
-  if (loaded.isNull()) return LoadResult::kTooLarge;
-  Image out(loaded.width(), loaded.height());
-  if (out.Null()) return LoadResult::kTooLarge;
-  for (int y = 0; y < out.Height(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(loaded.constScanLine(y));
-    std::copy(row, row + out.Width(), out.Row(y));
-  }
-  buffer = std::move(out);
-  return LoadResult::kLoaded;
 }
 
 }  // namespace
 
-LoadResult LoadPicture(const std::string& path, Image& buffer) {
+LoadResult DecodePictureFile(std::string_view bytes, Image& buffer, JpegDecoder jpeg) {
+  // A GIF's size is that of its first picture: without one it has none to check.
+  if (bytes.substr(0, 4) == "GIF8" && !PictureComplete(bytes)) return LoadResult::kBroken;
+  Image picture;
+  switch (DecodePicture(bytes, Pages::kMaxPixels, picture, jpeg)) {
+    case DecodeResult::kTooLarge: return LoadResult::kTooLarge;
+    case DecodeResult::kBroken: return LoadResult::kBroken;
+    default: break;
+  }
+  if (!PictureComplete(bytes)) return LoadResult::kBroken;
+  LayOnWhite(picture);
+  buffer = std::move(picture);
+  return LoadResult::kLoaded;
+}
+
+LoadResult LoadPicture(const std::string& path, Image& buffer, JpegDecoder jpeg) {
   int error = 0;
   int fd = regularfile::OpenForReading(path, error);
   if (fd < 0) return LoadResult::kMissing;
@@ -74,7 +53,7 @@ LoadResult LoadPicture(const std::string& path, Image& buffer) {
     case regularfile::ReadResult::kFailed: return LoadResult::kBroken;
     default: break;
   }
-  return Decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), buffer);
+  return DecodePictureFile(bytes, buffer, jpeg);
 }
 
 }  // namespace quorel

@@ -30,7 +30,7 @@ void LoadOntoPage(Interp& in, Arg arg) {
   int16_t y = EvalInt16(in, NextArg(in));
   CheckPage(page);
   Pages& pages = PagesOf(in);
-  LoadResult result = LoadPicture(in.paths.ForReading(name).host, pages.Buffer());
+  LoadResult result = LoadPicture(in.paths.ForReading(name).host, pages.Buffer(), pages.Jpeg());
   if (result != LoadResult::kLoaded) RaiseScriptError(LoadFailure(result, name));
   const Image& buffer = pages.Buffer();
   Block whole{0, 0, buffer.Width(), buffer.Height()};

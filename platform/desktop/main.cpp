@@ -16,6 +16,7 @@
 #include "cp932.h"
 #include "desktop.h"
 #include "graphics/pages.h"
+#include "jpeg_decoder.h"
 #include "qt_glyph_source.h"
 #include "options.h"
 #include "paths.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
 
   quorel::QtGlyphSource glyphs;
   quorel::Pages pages(glyphs);
+  pages.SetJpegDecoder(quorel::DecodeJpegWithLibjpeg);
   quorel::QtHost host(options.headless, pages, answers);
   quorel::Interp in;
   in.host = &host;
