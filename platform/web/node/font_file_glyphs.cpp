@@ -64,7 +64,8 @@ LineMetrics FontFileGlyphs::Metrics(const FontSpec& font) {
   stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
   float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(pixels));
   int up = static_cast<int>(std::ceil(ascent * scale)), down = static_cast<int>(std::ceil(-descent * scale));
-  return LineMetrics{up, up + down};
+  // The desktop's bold and italic, made from the regular face, take a line a pixel taller.
+  return LineMetrics{up, up + down + (font.bold || font.italic ? 1 : 0)};
 }
 
 Glyph FontFileGlyphs::Render(const FontSpec& font, char32_t character) {

@@ -265,7 +265,8 @@ function fontMetrics(family, pixels, bold, italic) {
   glyphContext.font = cssFont(family, pixels, bold, italic);
   const m = glyphContext.measureText('あ');
   const ascent = Math.ceil(m.fontBoundingBoxAscent), descent = Math.ceil(m.fontBoundingBoxDescent);
-  return [ascent, ascent + descent];
+  // As on the desktop, bold and italic made from the regular face take a line a pixel taller.
+  return [ascent, ascent + descent + (bold || italic ? 1 : 0)];
 }
 // One character's one-bit coverage: [left, top, width, height, advance, mask...].
 function glyph(family, pixels, bold, italic, code) {
