@@ -112,7 +112,8 @@ const dialogText = (page) => page.evaluate(() => {
   const d = [...document.querySelectorAll('dialog')].find((x) => x.open);
   return d ? d.querySelector('.title').textContent + '|' + d.querySelector('.text').textContent : null;
 });
-const click = (page, selector) => page.evaluate((s) => document.querySelector(s).click(), selector);
+// A real click of the mouse on the button.
+const click = (page, selector) => page.click(selector);
 
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium',

@@ -417,7 +417,10 @@ async function play(name, filesOf) {
   canvas.focus();
   await ensureFont('IPAPGothic');
   me.syncTimer = setInterval(() => { if (!me.ended) syncStorage(module, false); }, 2000);
-  module.callMain([folder, SAVE_ROOT]);
+  // Each game keeps what it writes in a folder of its own.
+  const saves = SAVE_ROOT + '/' + slug;
+  try { FS.mkdir(saves); } catch (e) { /* kept from an earlier visit */ }
+  module.callMain([folder, saves]);
 }
 
 function failed(message) {
@@ -429,15 +432,8 @@ function failed(message) {
 // The files the running game has written, as kept in the browser.
 function savedFiles() {
   if (!session) return [];
-  const FS = session.module.FS;
-  const prefix = '-games-' + session.slug + '-';
-  const files = [];
-  let folders = [];
-  try { folders = FS.readdir(SAVE_ROOT).filter((n) => n.startsWith(prefix)); } catch (e) { return []; }
-  for (const f of folders)
-    for (const path of filesBelow(FS, SAVE_ROOT + '/' + f + '/'))
-      files.push({ name: path, bytes: FS.readFile(SAVE_ROOT + '/' + f + '/' + path) });
-  return files;
+  const FS = session.module.FS, saves = SAVE_ROOT + '/' + session.slug + '/';
+  return filesBelow(FS, saves).map((name) => ({ name, bytes: FS.readFile(saves + name) }));
 }
 
 $('download').onclick = () => {
