@@ -37,8 +37,8 @@ for b in arith calls arrays strings branches loops; do
   n=$(for _ in $(seq "$runs"); do timed "$native" "$work/$b.qrs"; done | median)
   w=$(for _ in $(seq "$runs"); do timed "$node" "$work/$b.qrs"; done | median)
   awk -v b="$b" -v n="$n" -v w="$w" -v en="${empty[$native]}" -v ew="${empty[$node]}" 'BEGIN {
-    net = (n - en > 0) ? (w - ew) / (n - en) : 0
-    printf "%-10s %9d %9d %7.2f %9.2f\n", b, n, w, w / n, net }'
+    net = (n - en > 5) ? sprintf("%9.2f", (w - ew) / (n - en)) : sprintf("%9s", "-")
+    printf "%-10s %9d %9d %7.2f %s\n", b, n, w, w / n, net }'
 done
 
 # The browser: the example game's first frame, and the sprite benchmark as a game.
