@@ -14,7 +14,7 @@ packages=(
   dpkg-dev xdg-utils libfile-mimeinfo-perl desktop-file-utils shared-mime-info man-db groff-base
   clang libclang-rt-14-dev
   # the web build (make web) and its tests in headless Chromium
-  emscripten nodejs npm chromium libstb-dev timgm6mb-soundfont
+  emscripten nodejs chromium libstb-dev timgm6mb-soundfont
 )
 
 # The web player's npm packages, as platform/web/package-lock.json pins them.
@@ -26,6 +26,8 @@ install_npm_packages() {
 }
 
 missing=()
+# npm comes with some builds of nodejs, and as a package of its own with Debian's.
+command -v npm > /dev/null || missing+=(npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
