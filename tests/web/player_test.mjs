@@ -7,6 +7,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { createRequire } from 'node:module';
 
 const [quorel, plainGame, shippedGame, savesGame, workRoot, nodeModules] = process.argv.slice(2);
@@ -202,6 +203,28 @@ try {
   await click(p, '#message-box button[value="7"]');
   await waitFor(p, () => document.querySelector('#message-box .title').textContent === 'read back', 'the file is read back');
   check((await dialogText(p)) === 'read back|kept 42', 'the file read back holds what was written: ' + await dialogText(p));
+
+  // Games from a .zip the address names: packed in a folder of its own, damaged, or
+  // without a script.
+  const { writeZip } = await import(pathToFileURL(path.join(nodeModules, '..', 'player', 'zip.js')));
+  const savesFolder = path.join(work, 'saves');
+  const packed = [];
+  for (const name of fs.readdirSync(savesFolder, { recursive: true }))
+    if (fs.statSync(path.join(savesFolder, name)).isFile())
+      packed.push({ name: 'ゲーム/' + name, bytes: new Uint8Array(fs.readFileSync(path.join(savesFolder, name))) });
+  fs.writeFileSync(path.join(savesSite, 'packed.zip'), Buffer.from(await writeZip(packed).arrayBuffer()));
+  fs.writeFileSync(path.join(savesSite, 'damaged.zip'), Buffer.from('PK\x03\x04 this is no archive'));
+  fs.writeFileSync(path.join(savesSite, 'noscript.zip'),
+                   Buffer.from(await writeZip([{ name: 'readme.txt', bytes: new TextEncoder().encode('hi') }]).arrayBuffer()));
+  await p.goto(url + '?game=packed.zip');
+  await waitFor(p, () => document.querySelector('#message-box').open, 'a game packed in a .zip starts');
+  check((await dialogText(p)) === 'saves|書きますか？', 'the game from the .zip shows its first box: ' + await dialogText(p));
+  for (const [zip, expected] of [['damaged.zip', /damaged|not a \.zip/], ['noscript.zip', /start\.qrx/]]) {
+    await p.goto(url + '?game=' + zip);
+    await waitFor(p, () => document.getElementById('notes').textContent.length > 0, zip + ' gets a message');
+    const notes = await p.evaluate(() => document.getElementById('notes').textContent);
+    check(expected.test(notes), zip + ': ' + notes);
+  }
 } finally {
   await browser.close();
   servers.forEach((s) => s.close());
