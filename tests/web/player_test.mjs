@@ -225,6 +225,17 @@ try {
     const notes = await p.evaluate(() => document.getElementById('notes').textContent);
     check(expected.test(notes), zip + ': ' + notes);
   }
+
+  // A script that computes for ever leaves the page responsive.
+  const busyFolder = shippedFromSource(path.join(savesGame, '..', 'busy'), 'busy');
+  fs.writeFileSync(path.join(savesSite, 'busy.zip'), Buffer.from(await writeZip(
+    [{ name: 'start.qrx', bytes: new Uint8Array(fs.readFileSync(path.join(busyFolder, 'start.qrx'))) }]).arrayBuffer()));
+  await p.goto(url + '?game=busy.zip');
+  await waitFor(p, () => window.quorelFrames > 0, 'the busy game starts');
+  await new Promise((r) => setTimeout(r, 1000));
+  const asked = Date.now();
+  const answered = await Promise.race([p.evaluate(() => 'answered'), new Promise((r) => setTimeout(() => r('no answer'), 5000))]);
+  check(answered === 'answered', 'the page answers while a script loops for ever (' + answered + ' after ' + (Date.now() - asked) + ' ms)');
 } finally {
   await browser.close();
   servers.forEach((s) => s.close());
