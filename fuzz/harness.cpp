@@ -24,7 +24,9 @@
 #include "jpeg_decoder.h"
 #include "qt_glyph_source.h"
 #include "scriptformat.h"
+#include "sdl_audio_output.h"
 #include "sound/music.h"
+#include "sound/sound.h"
 
 namespace quorel::fuzz {
 
@@ -210,6 +212,7 @@ int RunScriptFile(const std::string& name) {
   in.transcript = &transcript;
   in.headless = true;
   in.commands = CommandTable();
+  in.sound = std::make_shared<Sound>(std::make_unique<SdlAudioOutput>());
   in.appFolder = cp932::fromUtf8(gScratch + "/");
   in.random.seed(1);
   in.statementBudget = kStatementBudget;

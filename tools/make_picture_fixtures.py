@@ -244,6 +244,21 @@ def main():
     run(source, "-interlace", "JPEG", os.path.join(folder, "progressive.jpg"))
     run(source, os.path.join(folder, "picture.png"))
     run("-seed", "23", "-size", "61x43", "plasma:red-blue", "-quality", "85", os.path.join(folder, "plasma.jpg"))
+    run("-seed", "8", "-size", "33x21", "plasma:", "-sampling-factor", "4:2:2", os.path.join(folder, "s422.jpg"))
+    run("-seed", "7", "-size", "23x17", "plasma:", "-colorspace", "Gray", os.path.join(folder, "gray.jpg"))
+    run("-seed", "5", "-size", "23x17", "plasma:green-yellow", "-depth", "16", os.path.join(folder, "deep16.png"))
+    run("-seed", "6", "-size", "23x17", "plasma:green-yellow", "-alpha", "set", "-channel", "A", "-fx", "i/w",
+        "-depth", "16", os.path.join(folder, "deep16a.png"))
+    run("-seed", "6", "-size", "23x17", "plasma:", "-colorspace", "Gray", "-alpha", "set", "-channel", "A", "-fx",
+        "j/h", os.path.join(folder, "graya.png"))
+    # A first picture smaller than the GIF's screen, the rest in the background colour.
+    run("-size", "5x3", "xc:red", "-page", "9x7+2+2", os.path.join(folder, "framed.gif"))
+    run("-size", "5x3", "xc:blue", "-page", "9x7+2+2", "-background", "red", os.path.join(folder, "framedbg.gif"))
+    run("-seed", "3", "-size", "19x13", "plasma:", "-interlace", "GIF", os.path.join(folder, "interlaced.gif"))
+    run("-seed", "3", "-size", "19x13", "plasma:", "-interlace", "PNG", os.path.join(folder, "interlaced.png"))
+    # Of an icon with several pictures the first is loaded.
+    run("-seed", "3", "-size", "16x16", "plasma:", "(", "-seed", "4", "-size", "32x32", "plasma:", ")",
+        os.path.join(folder, "multi.ico"))
     run(source, os.path.join(folder, "magick.ico"))
     write(folder, "damaged.gif", open(os.path.join(folder, "picture.gif"), "rb").read()[:-12])
 

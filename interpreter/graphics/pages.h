@@ -71,7 +71,6 @@ class Pages {
   // Marks part of page 0 for the next repaint.
   void Touched(int page, const Rect& area);
 
-  int LineHeight(const PageState& state) { return glyphs_.Metrics(state.Font()).lineHeight; }
   // Draws a text at the page's print position and moves to the next line.
   void PrintText(int page, const Text& text);
 

@@ -6,8 +6,8 @@ namespace quorel {
 
 namespace {
 
-// Beyond this many faces or mask bytes the cache starts over: a script that
-// cycles through huge fonts must not hold every glyph it ever drew.
+// Beyond this many faces, or this many bytes of masks, the cache starts over: a
+// script that prints every character in huge fonts must not keep them all.
 constexpr size_t kMostFaces = 16;
 constexpr size_t kMostMaskBytes = 64u << 20;
 
@@ -57,6 +57,10 @@ const Glyph& GlyphCache::Find(const FontSpec& font, char32_t character) {
   Face& face = FaceOf(font);
   auto found = face.glyphs.find(character);
   if (found != face.glyphs.end()) return found->second;
+  if (maskBytes_ > kMostMaskBytes) {
+    for (Face& f : faces_) f.glyphs.clear();
+    maskBytes_ = 0;
+  }
   Glyph glyph = source_.Render(font, character);
   maskBytes_ += glyph.mask.size();
   return face.glyphs.emplace(character, std::move(glyph)).first->second;

@@ -33,16 +33,16 @@ Glyph QtGlyphSource::Render(const FontSpec& spec, char32_t character) {
   QString text = QString::fromUcs4(&character, 1);
   Glyph glyph;
   glyph.advance = metrics.horizontalAdvance(text);
-  // The canvas holds the line box and the ink the font claims, with room to
-  // spare: hinting may move a glyph's ink a pixel or two beyond its box.
+  // The canvas holds the ink the font claims and the pen's way along the
+  // baseline, with room to spare: hinting may move ink a pixel or two, and the
+  // slant of a face without an italic of its own is not in the claim.
   QRect ink = metrics.boundingRect(text);
-  int pad = 2 + font.pixelSize() / 4;
+  int pad = 2 + font.pixelSize() / 16 + (spec.italic ? font.pixelSize() / 4 : 0);
   int left = std::min(0, ink.left()) - pad, right = std::max(glyph.advance, ink.right()) + pad;
-  int top = std::min(-metrics.ascent(), ink.top()) - pad;
-  int bottom = std::max(metrics.descent(), ink.bottom()) + pad;
-  QImage canvas(right - left + 1, bottom - top + 1, QImage::Format_RGB32);
+  int top = std::min(-1, ink.top()) - pad, bottom = std::max(0, ink.bottom()) + pad;
+  QImage canvas(right - left + 1, bottom - top + 1, QImage::Format_Grayscale8);
   if (canvas.isNull()) return glyph;
-  canvas.fill(Qt::white);
+  canvas.fill(0xFF);
   {
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -50,21 +50,26 @@ Glyph QtGlyphSource::Render(const FontSpec& spec, char32_t character) {
     painter.setPen(QColor(Qt::black));
     painter.drawText(-left, -top, text);
   }
-  auto covered = [&](int x, int y) {
-    return (reinterpret_cast<const QRgb*>(canvas.constScanLine(y))[x] & 0xFFFFFF) == 0;
-  };
   int x0 = canvas.width(), y0 = canvas.height(), x1 = -1, y1 = -1;
-  for (int y = 0; y < canvas.height(); ++y)
-    for (int x = 0; x < canvas.width(); ++x)
-      if (covered(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  for (int y = 0; y < canvas.height(); ++y) {
+    const uchar* row = canvas.constScanLine(y);
+    const uchar* first = std::find(row, row + canvas.width(), 0);
+    if (first == row + canvas.width()) continue;
+    const uchar* last = row + canvas.width() - 1;
+    while (*last != 0) --last;
+    x0 = std::min(x0, static_cast<int>(first - row)), x1 = std::max(x1, static_cast<int>(last - row));
+    y0 = std::min(y0, y), y1 = y;
+  }
   if (x1 < 0) return glyph;
   glyph.left = x0 + left;
   glyph.top = y0 + top;
   glyph.width = x1 - x0 + 1;
   glyph.height = y1 - y0 + 1;
   glyph.mask.resize(static_cast<size_t>(glyph.width) * glyph.height);
-  for (int y = 0; y < glyph.height; ++y)
-    for (int x = 0; x < glyph.width; ++x) glyph.mask[static_cast<size_t>(y) * glyph.width + x] = covered(x0 + x, y0 + y);
+  for (int y = 0; y < glyph.height; ++y) {
+    const uchar* row = canvas.constScanLine(y0 + y) + x0;
+    for (int x = 0; x < glyph.width; ++x) glyph.mask[static_cast<size_t>(y) * glyph.width + x] = row[x] == 0;
+  }
   return glyph;
 }
 

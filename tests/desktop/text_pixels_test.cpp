@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <random>
+#include <sstream>
 
 #include "graphics/text.h"
 #include "page_image.h"
@@ -26,6 +27,13 @@ void DrawWithQt(QImage& image, const FontSpec& spec, int x, int y, const QString
 
 QImage Copied(const Image& page) { return PageAsQImage(page).copy(); }
 
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
 TEST(TextPixels, GlyphByGlyphMatchesQtOnRandomLines) {
   const char16_t* faces[] = {u"ＭＳ Ｐゴシック", u"ＭＳ ゴシック", u"ＭＳ 明朝", u"ＭＳ Ｐ明朝", u"Unknown Face"};
   const std::u16string characters =
@@ -35,17 +43,27 @@ TEST(TextPixels, GlyphByGlyphMatchesQtOnRandomLines) {
   GlyphCache cache(source);
   std::mt19937 random(23);
   for (int round = 0; round < 300; ++round) {
-    FontSpec font{faces[random() % 5], 1 + static_cast<int>(random() % 40), random() % 2 == 1, random() % 2 == 1};
+    // Mostly the sizes scripts use, now and then a huge one.
+    int points = round % 25 == 0 ? 100 + static_cast<int>(random() % 300) : 1 + static_cast<int>(random() % 40);
+    FontSpec font{faces[random() % 5], points, random() % 2 == 1, random() % 2 == 1};
     Text text;
     for (int n = 1 + random() % 12; n > 0; --n) text.push_back(characters[random() % characters.size()]);
     int x = static_cast<int>(random() % 60) - 20, y = static_cast<int>(random() % 60) - 20;
     Pixel colour = MakePixel(random() % 256, random() % 256, random() % 256);
-    Image ours(200, 80, MakePixel(250, 250, 250));
+    Image ours(points > 40 ? 900 : 200, points > 40 ? 500 : 80, MakePixel(250, 250, 250));
     QImage theirs = Copied(ours);
     DrawText(ours, cache, font, x, y, text, colour);
     DrawWithQt(theirs, font, x, y, QString::fromStdU16String(text), colour);
-    ASSERT_EQ(Copied(ours), theirs) << "points " << font.points << " bold " << font.bold << " italic "
-                                    << font.italic << " at " << x << "," << y;
+    std::ostringstream what;
+    what << "points " << font.points << " bold " << font.bold << " italic " << font.italic << " at " << x << ","
+         << y;
+    if (points <= 40) {
+      ASSERT_EQ(Copied(ours), theirs) << what.str();
+    } else {
+      // Huge glyphs Qt fills as outlines, and an outline filled at another place
+      // on the page may round one edge pixel the other way.
+      EXPECT_LE(DifferingPixels(Copied(ours), theirs), 2) << what.str();
+    }
   }
 }
 

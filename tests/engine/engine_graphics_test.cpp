@@ -186,6 +186,34 @@ TEST(EngineText, TabMovesToTheNextStopFromTheTextStartAndReportsTheArea) {
   EXPECT_EQ(DrawText(image, cache, font, 5, 0, u"", MakePixel(255, 0, 0)), Rect{});
 }
 
+// Glyphs of 4 MiB each, as a font of some 2000 points has them.
+class HugeGlyphs : public FakeGlyphs {
+ public:
+  Glyph Render(const FontSpec&, char32_t) override {
+    ++renderCalls;
+    Glyph g;
+    g.width = g.height = 2048;
+    g.mask.assign(size_t{2048} * 2048, 0);
+    g.advance = 2048;
+    return g;
+  }
+};
+
+TEST(EngineText, TheGlyphCacheStartsOverBeforeItHoldsTooMuch) {
+  HugeGlyphs glyphs;
+  GlyphCache cache(glyphs);
+  Image image(10, 10);
+  FontSpec font{u"x", 1536, false, false};
+  DrawText(image, cache, font, 0, 0, u"AB", MakePixel(0, 0, 0));
+  DrawText(image, cache, font, 0, 0, u"AB", MakePixel(0, 0, 0));
+  EXPECT_EQ(glyphs.renderCalls, 2);  // kept while there is room
+  Text many;
+  for (char16_t c = u'C'; c < u'C' + 40; ++c) many.push_back(c);
+  DrawText(image, cache, font, 0, 0, many, MakePixel(0, 0, 0));
+  DrawText(image, cache, font, 0, 0, u"A", MakePixel(0, 0, 0));
+  EXPECT_EQ(glyphs.renderCalls, 43);  // 160 MiB of glyphs were not all kept
+}
+
 TEST_F(EngineGraphics, TextOffThePageIsClipped) {
   ASSERT_EQ(Run("/print 0,-3,-4,\"ABC\"\r\n/print 0,398,298,\"ABC\"\r\n/print 0,32000,0,\"x\"\r\n"
                 "/font \"x\",2160,3\r\n/print 0,-30000,-30000,\"WW\"\r\n"),
