@@ -30,8 +30,12 @@ std::map<std::string, std::string> FilesBelow(const fs::path& dir) {
   return files;
 }
 
-// Runs the fixture with `program` in a fresh folder below `root`.
-Outcome RunWith(const std::string& program, const Fixture& f, const Expectation& e, const fs::path& root) {
+// The engine in WebAssembly runs several times slower than the native program.
+constexpr int kWebTimeoutSeconds = 4 * harness::kTimeoutSeconds;
+
+// Runs the fixture with `program` in a fresh folder below `root`, killed after `timeout` seconds.
+Outcome RunWith(const std::string& program, const Fixture& f, const Expectation& e, const fs::path& root,
+                int timeout) {
   fs::path dir = root / "run";
   fs::create_directories(dir);
   Outcome o;
@@ -47,7 +51,7 @@ Outcome RunWith(const std::string& program, const Fixture& f, const Expectation&
     argv.push_back(f.Sibling(".answers").string());
   }
   argv.push_back(script.string());
-  o.result = harness::Run(argv, dir);
+  o.result = harness::Run(argv, dir, timeout);
   o.transcript = harness::SplitLines(harness::ReplaceAll(harness::ReadFile(transcript), dir.string(), "{DIR}"));
   o.errorLines = harness::SplitLines(harness::ReplaceAll(o.result.err, dir.string(), "{DIR}"));
   std::map<std::string, std::string> after = FilesBelow(dir);
@@ -69,9 +73,9 @@ TEST_P(WebFixture, SameAsNative) {
     FAIL() << bad.what();
   }
   harness::TempDir temp;
-  Outcome native = RunWith(QUOREL_BIN, f, e, temp.Path() / "native");
-  Outcome web = RunWith(QUOREL_NODE_BIN, f, e, temp.Path() / "web");
-  EXPECT_FALSE(web.result.timedOut) << "killed after " << harness::kTimeoutSeconds << " s";
+  Outcome native = RunWith(QUOREL_BIN, f, e, temp.Path() / "native", harness::kTimeoutSeconds);
+  Outcome web = RunWith(QUOREL_NODE_BIN, f, e, temp.Path() / "web", kWebTimeoutSeconds);
+  EXPECT_FALSE(web.result.timedOut) << "killed after " << kWebTimeoutSeconds << " s";
   EXPECT_EQ(web.result.exitCode, native.result.exitCode) << "exit status";
   EXPECT_TRUE(web.transcript == native.transcript) << "transcript (- native, + web):\n"
                                                    << harness::Diff(native.transcript, web.transcript);
