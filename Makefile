@@ -1,3 +1,4 @@
+# make web: build the engine in WebAssembly, quorel-node and the player page in build-web/.
 # make run [SCRIPT=path]: build and run the example game (build/bin/start.qrx), or a script.
 # make test: build and run every test, then again under ASan and UBSan, then every
 #   fuzz target for 60 seconds with a fixed seed.
@@ -10,14 +11,19 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 FUZZ_SEED ?=
 
-.PHONY: run test deps build install package fuzz fuzz-build
+.PHONY: run test deps build web install package fuzz fuzz-build
 
 deps:
 	tools/install-deps.sh
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOREL_WEB_DIR=$(CURDIR)/build-web
 	cmake --build build -j2
+
+# Debian's emscripten finds its own JavaScript modules only through NODE_PATH.
+web: deps
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build build-web -j2
 
 run: build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
@@ -25,7 +31,7 @@ run: build
 	  build/bin/quorel --headless $(if $(SCRIPT),"$(SCRIPT)"); \
 	else build/bin/quorel $(if $(SCRIPT),"$(SCRIPT)"); fi
 
-test: build
+test: build web
 	cd build && ctest --output-on-failure
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUOREL_SANITIZE=ON
 	cmake --build build-asan -j2

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing quorel need.
+# Installs the Debian packages that building, running and testing quorel need, and
+# the npm packages of the web player and its tests (platform/web/node_modules).
 # Does nothing when everything is already there.
 set -euo pipefail
 
@@ -12,13 +13,28 @@ packages=(
   xvfb xdotool x11-apps imagemagick xauth
   dpkg-dev xdg-utils libfile-mimeinfo-perl desktop-file-utils shared-mime-info man-db groff-base
   clang libclang-rt-14-dev
+  # the web build (make web) and its tests in headless Chromium
+  emscripten nodejs chromium libstb-dev timgm6mb-soundfont
 )
 
+# The web player's npm packages, as platform/web/package-lock.json pins them.
+install_npm_packages() {
+  local web
+  web="$(cd "$(dirname "$0")/../platform/web" && pwd)"
+  [ -d "$web/node_modules" ] && [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+}
+
 missing=()
+# npm comes with some builds of nodejs, and as a package of its own with Debian's.
+command -v npm > /dev/null || missing+=(npm)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  install_npm_packages
+  exit 0
+fi
 
 echo "installing: ${missing[*]}"
 sudo_cmd=()
@@ -26,3 +42,4 @@ sudo_cmd=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_npm_packages

@@ -41,6 +41,11 @@ class Host {
   virtual uint32_t TickCount() = 0;
   // The state word of a key by its virtual-key number: nonzero while it is down.
   virtual uint16_t KeyState(int key) = 0;
+
+  // A host whose event loop must get its turn while a script computes (the
+  // browser) wants a pulse every few thousand statements of the main loop.
+  virtual bool WantsPulse() const { return false; }
+  virtual void Pulse() {}
 };
 
 }  // namespace quorel

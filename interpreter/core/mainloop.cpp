@@ -107,13 +107,16 @@ namespace {
 // The statements run one after another. `traced`: every statement and store goes
 // through its watched, general path. `budgeted`: the run ends when its statement
 // budget is spent (the fuzzers' limit, which keeps the fast paths under test).
+// `pulsed`: the host gets a pulse every kPulseStatements statements.
 //
 // Each statement's work ends in its own jump to the next one's (threaded dispatch),
 // which the processor predicts far better than one shared jump. The piece cursor
 // and the line count live in registers: they are written through to the state
 // after every step, so that an error or a command always finds them there, and
 // read back only after a step that may have moved them.
-template <bool traced, bool budgeted>
+constexpr int32_t kPulseStatements = 4096;
+
+template <bool traced, bool budgeted, bool pulsed = false>
 void Run(Interp& in) {
   static constexpr void* kWork[] = {
       &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy, &&append, &&elementAssign,
@@ -124,6 +127,7 @@ void Run(Interp& in) {
   int32_t cursor, line;
   const Statement* const* program;
   uint32_t programSize;
+  int32_t pulseCountdown = kPulseStatements;
 #define QUOREL_RELOAD()         \
   do {                          \
     cursor = in.pieceCursor;    \
@@ -134,6 +138,10 @@ void Run(Interp& in) {
 #define QUOREL_NEXT()                                                                        \
   do {                                                                                       \
     if (budgeted && in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0}; \
+    if (pulsed && --pulseCountdown == 0) {                                                   \
+      pulseCountdown = kPulseStatements;                                                     \
+      in.host->Pulse();                                                                      \
+    }                                                                                        \
     ++cursor;                                                                                \
     if (static_cast<uint32_t>(cursor) < programSize && (st = program[cursor])) {             \
       line += st->lineEnd;                                                                   \
@@ -233,6 +241,8 @@ void RunScript(Interp& in) {
     Run<true, true>(in);
   } else if (in.statementBudget > 0) {
     Run<false, true>(in);
+  } else if (in.host && in.host->WantsPulse()) {
+    Run<false, false, true>(in);
   } else {
     Run<false, false>(in);
   }

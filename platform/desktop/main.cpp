@@ -25,6 +25,7 @@
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "unpack/unpack.h"
+#include "export_web.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ struct ApplicationAtExit {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--unpack")
     return unpack::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  if (argc >= 2 && std::string(argv[1]) == "--export-web")
+    return webexport::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   Options options;
   int early = quorel::ParseOptions(argc, argv, options);
   if (early >= 0) return early;

@@ -2,6 +2,7 @@
 //        [--fullscreen] [--save-dir DIR] [--encoding cp932|utf-8] [SCRIPT]
 // quorel --check [--encoding cp932|utf-8] SCRIPT
 // quorel --unpack ARCHIVE [FOLDER]
+// quorel --export-web GAME_FOLDER OUT_FOLDER
 #include "options.h"
 
 #include <iostream>
@@ -15,6 +16,7 @@ const char kUsage[] =
     "              [--zoom N] [--fullscreen] [--save-dir DIR] [--encoding E] [SCRIPT]\n"
     "       quorel --check [--encoding E] SCRIPT\n"
     "       quorel --unpack ARCHIVE [FOLDER]\n"
+    "       quorel --export-web GAME_FOLDER OUT_FOLDER\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
     "A plain script is read as UTF-8 when it starts with the byte-order mark, or when it\n"
     "is valid UTF-8 with Japanese (or other three-byte) characters in it; else as code\n"
@@ -39,6 +41,8 @@ const char kUsage[] =
     "                     unpack a game archive made on Windows (.zip, .lzh, ...)\n"
     "                     into FOLDER (default: beside it, named after it) and\n"
     "                     print the start script to run\n"
+    "  --export-web GAME_FOLDER OUT_FOLDER\n"
+    "                     write a static web site that plays the game in a browser\n"
     "  --help, --version\n"
     "Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
     "B and Back Escape, X Space, Y the Z key.\n";

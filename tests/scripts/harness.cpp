@@ -47,8 +47,8 @@ namespace {
 }
 
 // Waits for the child; kills its whole process group when the time is up.
-int WaitWithTimeout(pid_t pid, bool& timedOut) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+int WaitWithTimeout(pid_t pid, int timeoutSeconds, bool& timedOut) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -64,7 +64,7 @@ int WaitWithTimeout(pid_t pid, bool& timedOut) {
 
 }  // namespace
 
-RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd) {
+RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd, int timeoutSeconds) {
   TempDir logs;
   fs::path out = logs.Path() / "stdout", err = logs.Path() / "stderr";
   RunResult result;
@@ -72,7 +72,7 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) ExecChild(argv, cwd, out, err);
   setpgid(pid, pid);
-  result.exitCode = WaitWithTimeout(pid, result.timedOut);
+  result.exitCode = WaitWithTimeout(pid, timeoutSeconds, result.timedOut);
   result.out = ReadFile(out);
   result.err = ReadFile(err);
   return result;

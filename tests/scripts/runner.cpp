@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "fixture.h"
+#include "fixture_setup.h"
 #include "harness.h"
 
 namespace {
@@ -12,29 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::Expectation;
 using fixture::Fixture;
-
-// Writes a fixture's .qrs text as a script file; false when it cannot be converted.
-bool WriteScript(const fs::path& from, const fs::path& to) {
-  auto bytes = harness::ToScriptBytes(harness::ReadFile(from));
-  if (!bytes) return false;
-  harness::WriteFile(to, *bytes);
-  return true;
-}
-
-// Copies NAME.files/ into the run folder, converting the .qrs files in it.
-void CopySupplied(const fs::path& supplied, const fs::path& dir) {
-  if (!fs::is_directory(supplied)) return;
-  for (const auto& entry : fs::recursive_directory_iterator(supplied)) {
-    fs::path target = dir / fs::relative(entry.path(), supplied);
-    if (entry.is_directory()) {
-      fs::create_directories(target);
-    } else if (entry.path().extension() == ".qrs") {
-      EXPECT_TRUE(WriteScript(entry.path(), target)) << entry.path() << ": not LF-ended code page 932 text";
-    } else {
-      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-    }
-  }
-}
 
 void CheckFiles(const Expectation& e, const fs::path& dir) {
   for (const fixture::FileCheck& check : e.files) {
@@ -47,14 +25,6 @@ void CheckFiles(const Expectation& e, const fs::path& dir) {
       EXPECT_EQ(harness::ReadFile(p), *check.content) << "bytes of " << check.path;
     }
   }
-}
-
-// Encodes the script with qrs2qrx; the path of the enciphered file.
-fs::path Encipher(const fs::path& script, const fs::path& dir) {
-  harness::RunResult r = harness::Run({QRS2QRX_BIN, "--headless", script.string()}, dir);
-  EXPECT_EQ(r.exitCode, 0) << "qrs2qrx failed:\n" << r.err;
-  fs::path enciphered = script;
-  return enciphered.replace_extension(".qrx");
 }
 
 class ScriptFixture : public testing::TestWithParam<Fixture> {};
@@ -70,12 +40,8 @@ TEST_P(ScriptFixture, RunsAsExpected) {
   harness::TempDir temp;
   fs::path dir = temp.Path() / "run";
   fs::create_directory(dir);
-  CopySupplied(f.Sibling(".files"), dir);
-  fs::path script = dir / f.script.filename();
-  auto bytes = fixture::ScriptBytes(harness::ReadFile(f.script), e);
-  ASSERT_TRUE(bytes) << f.script << ": not LF-ended code page 932 text";
-  harness::WriteFile(script, *bytes);
-  if (e.encipher) script = Encipher(script, dir);
+  fs::path script = fixture::PrepareRun(f, e, dir, QRS2QRX_BIN);
+  ASSERT_FALSE(script.empty());
 
   fs::path transcript = temp.Path() / "transcript";
   std::vector<std::string> argv = {QUOREL_BIN, "--headless", "--transcript", transcript.string()};

@@ -1,0 +1,105 @@
+#include "font_file_glyphs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+
+#include "cp932.h"
+#include "graphics/font_names.h"
+
+namespace quorel {
+
+namespace {
+
+const char* FileOf(const std::string& family) {
+  if (family == "IPAGothic") return "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+  if (family == "IPAMincho") return "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf";
+  if (family == "IPAPMincho") return "/usr/share/fonts/opentype/ipafont-mincho/ipamp.ttf";
+  return "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+}
+
+std::vector<unsigned char> ReadAll(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (std::FILE* f = std::fopen(path, "rb")) {
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+struct FontFileGlyphs::Face {
+  std::vector<unsigned char> bytes;
+  stbtt_fontinfo info{};
+  bool ok = false;
+};
+
+FontFileGlyphs::FontFileGlyphs() = default;
+FontFileGlyphs::~FontFileGlyphs() = default;
+
+FontFileGlyphs::Face* FontFileGlyphs::FaceOf(const FontSpec& font) {
+  std::string family = cp932::toUtf8(InstalledFace(font.face));
+  auto& face = faces_[family];
+  if (!face) {
+    face = std::make_unique<Face>();
+    face->bytes = ReadAll(FileOf(family));
+    face->ok = !face->bytes.empty() &&
+               stbtt_InitFont(&face->info, face->bytes.data(), stbtt_GetFontOffsetForIndex(face->bytes.data(), 0));
+  }
+  return face->ok ? face.get() : nullptr;
+}
+
+LineMetrics FontFileGlyphs::Metrics(const FontSpec& font) {
+  Face* face = FaceOf(font);
+  int pixels = PixelSize(font.points);
+  if (!face) return LineMetrics{pixels, pixels};
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
+  float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(pixels));
+  int up = static_cast<int>(std::ceil(ascent * scale)), down = static_cast<int>(std::ceil(-descent * scale));
+  // The desktop's bold and italic, made from the regular face, take a line a pixel taller.
+  return LineMetrics{up, up + down + (font.bold || font.italic ? 1 : 0)};
+}
+
+Glyph FontFileGlyphs::Render(const FontSpec& font, char32_t character) {
+  Glyph glyph;
+  Face* face = FaceOf(font);
+  if (!face) return glyph;
+  float scale = stbtt_ScaleForMappingEmToPixels(&face->info, static_cast<float>(PixelSize(font.points)));
+  int index = stbtt_FindGlyphIndex(&face->info, static_cast<int>(character));
+  int advance = 0, bearing = 0;
+  stbtt_GetGlyphHMetrics(&face->info, index, &advance, &bearing);
+  glyph.advance = static_cast<int>(std::lround(advance * scale)) + (font.bold ? 1 : 0);
+  int x0, y0, x1, y1;
+  stbtt_GetGlyphBitmapBox(&face->info, index, scale, scale, &x0, &y0, &x1, &y1);
+  int w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0) return glyph;
+  std::vector<unsigned char> coverage(static_cast<size_t>(w) * h);
+  stbtt_MakeGlyphBitmap(&face->info, coverage.data(), w, h, w, scale, scale, index);
+  // Bold is the outline drawn twice, a pixel apart; italic leans it one pixel in three.
+  int lean = font.italic ? (h + 2) / 3 : 0;
+  glyph.left = x0;
+  glyph.top = y0;
+  glyph.width = w + (font.bold ? 1 : 0) + lean;
+  glyph.height = h;
+  glyph.mask.assign(static_cast<size_t>(glyph.width) * h, 0);
+  for (int y = 0; y < h; ++y) {
+    int shift = font.italic ? (h - 1 - y) / 3 : 0;
+    for (int x = 0; x < w; ++x) {
+      if (coverage[static_cast<size_t>(y) * w + x] < 128) continue;
+      uint8_t* row = glyph.mask.data() + static_cast<size_t>(y) * glyph.width;
+      row[x + shift] = 1;
+      if (font.bold) row[x + shift + 1] = 1;
+    }
+  }
+  return glyph;
+}
+
+}  // namespace quorel

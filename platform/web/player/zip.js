@@ -1,0 +1,94 @@
+// Reading and writing .zip archives: the game folders players open, and the
+// saved files they download. Stored and deflated entries; names not marked as
+// UTF-8 are code page 932, as Windows wrote them.
+
+export class ZipError extends Error {}
+
+const le16 = (v, o) => v.getUint16(o, true);
+const le32 = (v, o) => v.getUint32(o, true);
+
+async function inflateRaw(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The entries of an archive as {name, bytes}; `decodeName(bytes)` turns a name that
+// is not marked as UTF-8 into text. Folders are left out.
+export async function readZip(buffer, decodeName) {
+  const data = new Uint8Array(buffer);
+  const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+  let end = -1;
+  for (let i = data.length - 22; i >= Math.max(0, data.length - 22 - 65535); --i) {
+    if (le32(view, i) === 0x06054b50) { end = i; break; }
+  }
+  if (end < 0) throw new ZipError('not a .zip archive, or a damaged one');
+  const count = le16(view, end + 10);
+  let at = le32(view, end + 16);
+  const entries = [];
+  for (let n = 0; n < count; ++n) {
+    if (at + 46 > data.length || le32(view, at) !== 0x02014b50) throw new ZipError('the archive\'s table is damaged');
+    const flags = le16(view, at + 8), method = le16(view, at + 10);
+    const packedSize = le32(view, at + 20), size = le32(view, at + 24), nameLength = le16(view, at + 28);
+    const extraLength = le16(view, at + 30), commentLength = le16(view, at + 32);
+    const local = le32(view, at + 42);
+    const rawName = data.subarray(at + 46, at + 46 + nameLength);
+    const name = (flags & 0x800) ? new TextDecoder().decode(rawName) : decodeName(rawName);
+    at += 46 + nameLength + extraLength + commentLength;
+    if (name.endsWith('/') || name.endsWith('\\')) continue;
+    if (flags & 1) throw new ZipError(name + ': enciphered entries cannot be read');
+    if (local + 30 > data.length || le32(view, local) !== 0x04034b50) throw new ZipError(name + ': entry damaged');
+    const start = local + 30 + le16(view, local + 26) + le16(view, local + 28);
+    if (start + packedSize > data.length) throw new ZipError(name + ': entry cut short');
+    const packed = data.subarray(start, start + packedSize);
+    let bytes;
+    if (method === 0) bytes = packed.slice();
+    else if (method === 8) {
+      try { bytes = await inflateRaw(packed); } catch (e) { throw new ZipError(name + ': entry damaged'); }
+    } else throw new ZipError(name + ': compression method ' + method + ' is not supported');
+    if (bytes.length !== size) throw new ZipError(name + ': entry damaged');
+    entries.push({ name: name.replace(/\\/g, '/'), bytes });
+  }
+  return entries;
+}
+
+const crcTable = (() => {
+  const t = new Uint32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    t[n] = c >>> 0;
+  }
+  return t;
+})();
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (let i = 0; i < bytes.length; ++i) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+// An archive of stored entries, names in UTF-8, from [{name, bytes}].
+export function writeZip(files) {
+  const parts = [], central = [];
+  let offset = 0;
+  const encoder = new TextEncoder();
+  for (const f of files) {
+    const name = encoder.encode(f.name), crc = crc32(f.bytes);
+    const local = new DataView(new ArrayBuffer(30));
+    local.setUint32(0, 0x04034b50, true); local.setUint16(4, 20, true); local.setUint16(6, 0x800, true);
+    local.setUint32(14, crc, true); local.setUint32(18, f.bytes.length, true); local.setUint32(22, f.bytes.length, true);
+    local.setUint16(26, name.length, true);
+    const dir = new DataView(new ArrayBuffer(46));
+    dir.setUint32(0, 0x02014b50, true); dir.setUint16(4, 20, true); dir.setUint16(6, 20, true);
+    dir.setUint16(8, 0x800, true); dir.setUint32(16, crc, true); dir.setUint32(20, f.bytes.length, true);
+    dir.setUint32(24, f.bytes.length, true); dir.setUint16(28, name.length, true); dir.setUint32(42, offset, true);
+    parts.push(new Uint8Array(local.buffer), name, f.bytes);
+    central.push(new Uint8Array(dir.buffer), name);
+    offset += 30 + name.length + f.bytes.length;
+  }
+  const size = central.reduce((s, p) => s + p.length, 0);
+  const end = new DataView(new ArrayBuffer(22));
+  end.setUint32(0, 0x06054b50, true); end.setUint16(8, files.length, true); end.setUint16(10, files.length, true);
+  end.setUint32(12, size, true); end.setUint32(16, offset, true);
+  return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: 'application/zip' });
+}

@@ -1,0 +1,244 @@
+// The player page in headless Chromium: the example game as shipped (enciphered),
+// played from the site that quorel --export-web wrote, against the native program's
+// page 0 (saved by a plain copy of the game that ends at its title screen); and a
+// game that writes, keeps and reads a data file.
+//   node player_test.mjs QUOREL PLAIN_GAME SHIPPED_GAME SAVES_GAME WORK NODE_MODULES
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+
+const [quorel, plainGame, shippedGame, savesGame, workRoot, nodeModules] = process.argv.slice(2);
+const puppeteer = createRequire(path.join(nodeModules, 'index.js'))('puppeteer-core');
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures++;
+}
+
+fs.rmSync(workRoot, { recursive: true, force: true });
+fs.mkdirSync(workRoot, { recursive: true });
+const work = fs.realpathSync(workRoot);
+
+// The native program's page 0 at the title screen.
+function nativeTitleScreen() {
+  const folder = path.join(work, 'native');
+  fs.cpSync(plainGame, folder, { recursive: true });
+  const script = fs.readFileSync(path.join(folder, 'start.qrs'), 'latin1');
+  const stop = '/gosub *draw_title\r\n';
+  if (!script.includes(stop)) throw new Error('the example game has no ' + stop.trim());
+  fs.writeFileSync(path.join(folder, 'start.qrs'),
+                   script.replace(stop, stop + '/picsave 0,$@form + "page0.bmp"\r\n/exit\r\n'), 'latin1');
+  const r = spawnSync(quorel, ['--headless', path.join(folder, 'start.qrs')], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('the native program failed: ' + r.stderr);
+  return path.join(folder, 'page0.bmp');
+}
+
+// The game as shipped beside the program.
+function shippedExample() {
+  const folder = path.join(work, 'example');
+  fs.mkdirSync(folder);
+  for (const name of ['start.qrx', 'result.scene', 'bgm.mid', 'catch.wav', 'miss.wav', 'score.txt'])
+    fs.copyFileSync(path.join(shippedGame, name), path.join(folder, name));
+  return folder;
+}
+
+// A game written as UTF-8 with LF line ends, made a shipped game: start.qrx
+// enciphered from its code page 932 text.
+function shippedFromSource(source, name) {
+  const folder = path.join(work, name);
+  fs.cpSync(source, folder, { recursive: true });
+  const plain = path.join(folder, 'start.qrs');
+  const r = spawnSync('sh', ['-c', 'iconv -f UTF-8 -t CP932 "$1" | sed "s/$/\\r/" > "$1.cp932" && mv "$1.cp932" "$1"', 'sh', plain]);
+  if (r.status !== 0) throw new Error('cannot convert ' + plain);
+  const e = spawnSync(path.join(path.dirname(quorel), 'qrs2qrx'), ['--headless', plain], { encoding: 'utf8' });
+  if (e.status !== 0) throw new Error('qrs2qrx failed: ' + e.stderr);
+  fs.rmSync(plain);
+  return folder;
+}
+
+function exportSite(game, out) {
+  const r = spawnSync(quorel, ['--export-web', game, out], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('--export-web failed: ' + r.stderr);
+}
+
+// A static server for one folder, as any web host serves it.
+function serve(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
+                  '.wasm': 'application/wasm', '.json': 'application/json' };
+  const server = http.createServer((req, res) => {
+    const file = path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    const target = fs.existsSync(file) && fs.statSync(file).isDirectory() ? path.join(file, 'index.html') : file;
+    if (!target.startsWith(root) || !fs.existsSync(target)) { res.writeHead(404); res.end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(target)] || 'application/octet-stream' });
+    fs.createReadStream(target).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// The pixels of an uncompressed bottom-up 24- or 32-bit bitmap as [r, g, b] rows.
+function readBitmap(file) {
+  const b = fs.readFileSync(file);
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22), bits = b.readUInt16LE(28);
+  const rowBytes = Math.ceil(width * bits / 32) * 4, h = Math.abs(height);
+  const px = (x, y) => {
+    const row = height > 0 ? h - 1 - y : y;
+    const at = offset + row * rowBytes + x * bits / 8;
+    return [b[at + 2], b[at + 1], b[at]];
+  };
+  return { width, height: h, px };
+}
+
+async function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, data: Array.from(d.data) };
+  });
+}
+
+async function waitFor(page, fn, what, timeout = 20000, ...args) {
+  try {
+    await page.waitForFunction(fn, { timeout, polling: 50 }, ...args);
+    return true;
+  } catch (e) {
+    check(false, what + ' (timed out)');
+    return false;
+  }
+}
+
+const dialogText = (page) => page.evaluate(() => {
+  const d = [...document.querySelectorAll('dialog')].find((x) => x.open);
+  return d ? d.querySelector('.title').textContent + '|' + d.querySelector('.text').textContent : null;
+});
+// A real click of the mouse on the button.
+const click = (page, selector) => page.click(selector);
+
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+const servers = [];
+try {
+  // The example game: its first frame, then the basket on the arrow keys.
+  const site = path.join(work, 'example-site');
+  const nativePage0 = nativeTitleScreen();
+  exportSite(shippedExample(), site);
+  const exampleServer = await serve(fs.realpathSync(site));
+  servers.push(exampleServer);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 900, height: 700 });
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  await page.goto('http://127.0.0.1:' + exampleServer.address().port + '/');
+  if (await waitFor(page, () => window.quorelFrames > 0 && document.getElementById('caption').textContent.includes('ほしあつめ'), 'the title screen is shown')) {
+    await new Promise((r) => setTimeout(r, 300));
+    const shot = await canvasPixels(page);
+    const native = readBitmap(nativePage0);
+    check(shot.width === native.width && shot.height === native.height, 'the canvas has page 0\'s size ' + shot.width + 'x' + shot.height);
+    // The title screen's text lies in the title picture and in the lines below it.
+    const text = [[112, 30, 228, 70], [60, 136, 340, 132]];
+    const inText = (x, y) => text.some(([l, t, w, h]) => x >= l && y >= t && x < l + w && y < t + h);
+    let differ = 0, compared = 0;
+    for (let y = 0; y < native.height; ++y)
+      for (let x = 0; x < native.width; ++x) {
+        if (inText(x, y)) continue;
+        compared++;
+        const [r, g, b] = native.px(x, y), at = (y * shot.width + x) * 4;
+        if (shot.data[at] !== r || shot.data[at + 1] !== g || shot.data[at + 2] !== b) differ++;
+      }
+    check(differ === 0, 'the first frame matches native page 0 outside the text (' + differ + ' of ' + compared + ' pixels differ)');
+    const fitted = await page.evaluate(() => { const c = document.getElementById('screen'); return c.getBoundingClientRect().width / c.width; });
+    check(fitted >= 1 && Number.isInteger(fitted), 'the page is shown at a whole zoom (' + fitted + ')');
+
+    // A key starts the game; the basket (32 wide, at y 252) starts at x 184.
+    await page.keyboard.press('Space');
+    await new Promise((r) => setTimeout(r, 1500));
+    const strip = (s, x0) => { const out = []; for (let y = 252; y < 276; ++y) for (let x = x0; x < x0 + 32; ++x) { const a = (y * s.width + x) * 4; out.push(s.data[a], s.data[a + 1], s.data[a + 2]); } return out; };
+    const before = await canvasPixels(page);
+    await page.keyboard.down('ArrowLeft');
+    await new Promise((r) => setTimeout(r, 1500));
+    await page.keyboard.up('ArrowLeft');
+    const after = await canvasPixels(page);
+    const a = strip(before, 184), b = strip(after, 0);
+    let same = 0;
+    for (let i = 0; i < a.length; ++i) if (a[i] === b[i]) same++;
+    check(same / a.length > 0.9, 'the left arrow moves the basket to the left edge (' + Math.round(100 * same / a.length) + '% alike)');
+  }
+  await page.close();
+
+  // The saves game: a missing file's error box, a message box answered by a click,
+  // a data file kept across a reload.
+  const savesSite = path.join(work, 'saves-site');
+  exportSite(shippedFromSource(savesGame, 'saves'), savesSite);
+  const savesServer = await serve(fs.realpathSync(savesSite));
+  servers.push(savesServer);
+  const url = 'http://127.0.0.1:' + savesServer.address().port + '/';
+  const p = await browser.newPage();
+  await p.goto(url);
+  await waitFor(p, () => document.querySelector('#message-box').open, 'the first box is shown');
+  check((await dialogText(p)) === 'saves|書きますか？', 'the box has its title and text: ' + await dialogText(p));
+  await click(p, '#message-box button[value="7"]');
+  await waitFor(p, () => document.querySelector('#message-box').open && document.querySelector('#message-box .title').textContent.startsWith('エラー'), 'the missing file\'s error box is shown');
+  const missing = await dialogText(p);
+  check(/COUNT\.TXT/.test(missing) && /\/open/.test(missing), 'the error box names the file and the command: ' + missing);
+  await click(p, '#message-box button');
+  await waitFor(p, () => document.getElementById('console').textContent.includes('/open'), 'the error line is in the console');
+
+  await p.reload();
+  await waitFor(p, () => document.querySelector('#message-box').open, 'the box is shown after a reload');
+  await click(p, '#message-box button[value="6"]');
+  await waitFor(p, () => document.querySelector('#message-box .text').textContent === '書きました。', 'the file is written');
+  await click(p, '#message-box button');
+  await p.evaluate(() => window.quorelPlayer.sync());
+  const saved = await p.evaluate(() => window.quorelPlayer.savedFiles().map((f) => f.name + '=' + new TextDecoder().decode(f.bytes)));
+  check(saved.length === 1 && saved[0].startsWith('saved/Count.txt=') && saved[0].includes('kept 42'), 'the written file is kept: ' + saved.join(', '));
+
+  await p.reload();
+  await waitFor(p, () => document.querySelector('#message-box').open, 'the box is shown after the second reload');
+  await click(p, '#message-box button[value="7"]');
+  await waitFor(p, () => document.querySelector('#message-box .title').textContent === 'read back', 'the file is read back');
+  check((await dialogText(p)) === 'read back|kept 42', 'the file read back holds what was written: ' + await dialogText(p));
+
+  // Games from a .zip the address names: packed in a folder of its own, damaged, or
+  // without a script.
+  const { writeZip } = await import(pathToFileURL(path.join(nodeModules, '..', 'player', 'zip.js')));
+  const savesFolder = path.join(work, 'saves');
+  const packed = [];
+  for (const name of fs.readdirSync(savesFolder, { recursive: true }))
+    if (fs.statSync(path.join(savesFolder, name)).isFile())
+      packed.push({ name: 'ゲーム/' + name, bytes: new Uint8Array(fs.readFileSync(path.join(savesFolder, name))) });
+  fs.writeFileSync(path.join(savesSite, 'packed.zip'), Buffer.from(await writeZip(packed).arrayBuffer()));
+  fs.writeFileSync(path.join(savesSite, 'damaged.zip'), Buffer.from('PK\x03\x04 this is no archive'));
+  fs.writeFileSync(path.join(savesSite, 'noscript.zip'),
+                   Buffer.from(await writeZip([{ name: 'readme.txt', bytes: new TextEncoder().encode('hi') }]).arrayBuffer()));
+  await p.goto(url + '?game=packed.zip');
+  await waitFor(p, () => document.querySelector('#message-box').open, 'a game packed in a .zip starts');
+  check((await dialogText(p)) === 'saves|書きますか？', 'the game from the .zip shows its first box: ' + await dialogText(p));
+  for (const [zip, expected] of [['damaged.zip', /damaged|not a \.zip/], ['noscript.zip', /start\.qrx/]]) {
+    await p.goto(url + '?game=' + zip);
+    await waitFor(p, () => document.getElementById('notes').textContent.length > 0, zip + ' gets a message');
+    const notes = await p.evaluate(() => document.getElementById('notes').textContent);
+    check(expected.test(notes), zip + ': ' + notes);
+  }
+
+  // A script that computes for ever leaves the page responsive.
+  const busyFolder = shippedFromSource(path.join(savesGame, '..', 'busy'), 'busy');
+  fs.writeFileSync(path.join(savesSite, 'busy.zip'), Buffer.from(await writeZip(
+    [{ name: 'start.qrx', bytes: new Uint8Array(fs.readFileSync(path.join(busyFolder, 'start.qrx'))) }]).arrayBuffer()));
+  await p.goto(url + '?game=busy.zip');
+  await waitFor(p, () => window.quorelFrames > 0, 'the busy game starts');
+  await new Promise((r) => setTimeout(r, 1000));
+  const asked = Date.now();
+  const answered = await Promise.race([p.evaluate(() => 'answered'), new Promise((r) => setTimeout(() => r('no answer'), 5000))]);
+  check(answered === 'answered', 'the page answers while a script loops for ever (' + answered + ' after ' + (Date.now() - asked) + ' ms)');
+} finally {
+  await browser.close();
+  servers.forEach((s) => s.close());
+}
+console.log(failures ? failures + ' check(s) failed' : 'all checks passed');
+process.exit(failures ? 1 : 0);
