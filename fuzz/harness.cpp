@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "core/commands.h"
 #include "core/startup.h"
+#include "core/trace.h"
 #include "cp932.h"
 #include "graphics/pages.h"
 #include "scriptformat.h"
@@ -33,12 +35,13 @@ std::string gHome;  // the working folder libFuzzer was started in
 std::string gPicture;
 Interp* gRunning = nullptr;
 std::atomic<size_t> gAllocated = 0;  // sound threads allocate too
+volatile sig_atomic_t gCut = false;   // the run was ended by the time or memory budget
 
 // Counts what the running script allocates; past the budget its next statement ends it.
 void CountAllocation(const volatile void*, size_t size) {
   if (!gRunning) return;
   gAllocated += size;
-  if (gAllocated > kAllocationBudget) gRunning->statementBudget = 1;
+  if (gAllocated > kAllocationBudget) gRunning->statementBudget = 1, gCut = true;
 }
 
 void CountFree(const volatile void*) {}
@@ -47,7 +50,7 @@ void CountFree(const volatile void*) {}
 // repeats, so that a statement counted down at the same moment cannot undo it.
 timer_t gTimer;
 void TimeIsUp(int) {
-  if (gRunning) gRunning->statementBudget = 1;
+  if (gRunning) gRunning->statementBudget = 1, gCut = true;
 }
 
 void ArmTimer(int ms) {
@@ -113,20 +116,58 @@ void RemoveScratch() {
   std::filesystem::remove_all(gScratch, ignored);
 }
 
-void PreparePageZero(Pages& pages) {
+// The pages as a fresh start leaves them, page 0 a small screen: a page a run
+// has resized is made small again, and every page is filled.
+void ResetPages(Pages& pages) {
+  for (int p = 0; p < Pages::kCount; ++p) {
+    pages.State(p) = PageState{};
+    if (p != 0 && pages.Image(p).size() != QSize(1, 1)) pages.Image(p) = QImage(1, 1, QImage::Format_RGB32);
+    if (p != 0) pages.Clear(p);
+  }
+  if (pages.Buffer().size() != QSize(1, 1)) pages.Buffer() = QImage(1, 1, QImage::Format_RGB32);
+  pages.Buffer().fill(Qt::white);
   PageState& zero = pages.State(0);
   zero.points = 12;
   zero.fore = 0xFFFFFF;
   zero.back = 0x000000;
-  pages.Resize(0, 400, 300);
+  if (pages.Image(0).size() != QSize(400, 300)) pages.Image(0) = QImage(400, 300, QImage::Format_RGB32);
   pages.Clear(0);
+  pages.Refresh(0);
 }
+
+// Every file of the scratch folder, its name and bytes, in name order.
+void ListFiles(const std::filesystem::path& folder, std::string& out) {
+  std::vector<std::filesystem::path> entries;
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ignored)) entries.push_back(e.path());
+  std::sort(entries.begin(), entries.end());
+  for (const auto& path : entries) {
+    out += path.filename().string();
+    if (std::filesystem::is_directory(path, ignored)) {
+      out += "/\n";
+      ListFiles(path, out);
+      continue;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    if (f) std::fclose(f);
+    out += " " + std::to_string(bytes.size()) + "\n" + bytes + "\n";
+  }
+}
+
+FuzzHost gHost;
+Pages* gPages = nullptr;  // made with Qt, after the application
+bool gScratchWritten = true;
 
 void ChangeFolder(const std::string& folder) {
   if (chdir(folder.c_str()) != 0) std::abort();
 }
 
 }  // namespace
+
+void FuzzHost::WriteErrorLine(const Text& line) { errors_ += cp932::toUtf8(line) + "\n"; }
 
 int FuzzHost::MessageBox(int style, const Text&, const Text&, bool) {
   if ((style & kBoxYesNo) == 0) return kAnswerOk;
@@ -163,11 +204,19 @@ void SetUp(int* argc, char*** argv) {
   FixArtifactPrefix(argc, argv);
   MakeTimer();
   gPicture = SmallBitmap();
+  static Pages pages;
+  gPages = &pages;
+  RestoreScratch();
   __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountFree);
 }
 
 const std::string& Scratch() { return gScratch; }
 const std::string& ArtifactPrefix() { return gArtifactPrefix; }
+
+bool ScratchWritten() { return gScratchWritten; }
+void NoteScratchWritten() { gScratchWritten = true; }
+
+namespace {
 
 void ClearScratch() {
   DIR* dir = opendir(gScratch.c_str());
@@ -181,6 +230,8 @@ void ClearScratch() {
   closedir(dir);
 }
 
+}  // namespace
+
 void WriteScratchFile(const std::string& name, std::string_view bytes) {
   std::FILE* f = std::fopen((gScratch + "/" + name).c_str(), "wb");
   if (!f) std::abort();
@@ -188,32 +239,48 @@ void WriteScratchFile(const std::string& name, std::string_view bytes) {
   std::fclose(f);
 }
 
-void WriteCompanionFiles() {
+void RestoreScratch() {
+  if (!gScratchWritten) return;
+  ClearScratch();
   WriteScratchFile("data.txt", kData);
   WriteScratchFile("pic.bmp", gPicture);
   WriteScratchFile("sub.qrs", kLinked);
   WriteScratchFile("sub.qrx", scriptformat::encipher(kLinked, 200));
+  gScratchWritten = false;
 }
 
-int RunScriptFile(const std::string& name) {
-  FuzzHost host;
-  Pages pages;
-  PreparePageZero(pages);
-  Transcript transcript;  // never opened: every event is formatted, nothing written
-  Interp in;
-  in.host = &host;
-  in.pages = &pages;
-  in.transcript = &transcript;
-  in.headless = true;
-  in.commands = CommandTable();
-  in.appFolder = cp932::fromUtf8(gScratch + "/");
-  in.random.seed(1);
-  in.statementBudget = kStatementBudget;
+int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
+  gHost.Reset();
+  ResetPages(*gPages);
+  // The transcript is kept in memory, and only when it is asked for.
+  char* transcriptBytes = nullptr;
+  size_t transcriptSize = 0;
+  static Trace trace;
+  if (traced) {
+    static bool opened = trace.Open("/dev/null");
+    (void)opened;
+  }
   int status;
   {
+    Transcript transcript;  // when not opened: every event is formatted, nothing written
+    if (record) transcript.Attach(open_memstream(&transcriptBytes, &transcriptSize));
+    Interp in;
+    in.host = &gHost;
+    in.pages = gPages;
+    in.transcript = &transcript;
+    in.headless = true;
+    in.commands = CommandTable();
+    in.appFolder = cp932::fromUtf8(gScratch + "/");
+    in.random.seed(1);
+    in.statementBudget = kStatementBudget;
+    if (traced) {
+      in.trace = &trace;
+      in.vars.Watch(&trace);
+    }
     ConfinedWrites confined;
     ChangeFolder(gScratch);
     gAllocated = 0;
+    gCut = false;
     gRunning = &in;
     ArmTimer(kTimeBudgetMs);
     status = RunMain(in, cp932::fromUtf8(gScratch + "/" + name));
@@ -222,6 +289,15 @@ int RunScriptFile(const std::string& name) {
     StopMusic(in);
     ChangeFolder(gHome);
   }
+  if (record) {
+    record->status = status;
+    record->cut = gCut;
+    record->transcript.assign(transcriptBytes ? transcriptBytes : "", transcriptSize);
+    record->errors = gHost.ErrorLines();
+    record->files.clear();
+    if (gScratchWritten) ListFiles(gScratch, record->files);
+  }
+  std::free(transcriptBytes);
   return status;
 }
 

@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick xauth
   dpkg-dev xdg-utils libfile-mimeinfo-perl desktop-file-utils shared-mime-info man-db groff-base
   clang libclang-rt-14-dev
+  valgrind
 )
 
 missing=()

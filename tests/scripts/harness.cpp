@@ -47,8 +47,8 @@ namespace {
 }
 
 // Waits for the child; kills its whole process group when the time is up.
-int WaitWithTimeout(pid_t pid, bool& timedOut) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutSeconds);
+int WaitWithTimeout(pid_t pid, int seconds, bool& timedOut) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -64,7 +64,7 @@ int WaitWithTimeout(pid_t pid, bool& timedOut) {
 
 }  // namespace
 
-RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd) {
+RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd, int timeoutSeconds) {
   TempDir logs;
   fs::path out = logs.Path() / "stdout", err = logs.Path() / "stderr";
   RunResult result;
@@ -72,7 +72,7 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) ExecChild(argv, cwd, out, err);
   setpgid(pid, pid);
-  result.exitCode = WaitWithTimeout(pid, result.timedOut);
+  result.exitCode = WaitWithTimeout(pid, timeoutSeconds, result.timedOut);
   result.out = ReadFile(out);
   result.err = ReadFile(err);
   return result;
@@ -150,8 +150,24 @@ std::string Diff(const std::vector<std::string>& expected, const std::vector<std
   return out.str();
 }
 
+namespace {
+
+// Valgrind's lines start "==PID== ".
+bool HasMemcheckLine(const std::string& err) {
+  for (const std::string& line : SplitLines(err)) {
+    size_t end = line.find("== ", 2);
+    if (line.starts_with("==") && end != std::string::npos && end > 2 &&
+        line.find_first_not_of("0123456789", 2) == end)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool HasSanitizerReport(const std::string& err) {
-  return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
+  return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos ||
+         HasMemcheckLine(err);
 }
 
 }  // namespace harness

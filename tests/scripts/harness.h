@@ -33,8 +33,8 @@ struct RunResult {
   std::string err;
 };
 
-// Runs argv[0] with the arguments in `cwd`, killed after kTimeoutSeconds.
-RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd);
+// Runs argv[0] with the arguments in `cwd`, killed after `timeoutSeconds`.
+RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd, int timeoutSeconds = kTimeoutSeconds);
 
 // UTF-8 text with LF line ends as code page 932 bytes with CR LF line ends;
 // nothing when the text holds a CR or a character the code page lacks.
@@ -50,7 +50,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // Expected and actual lines side by side: "  " same, "- " expected only, "+ " actual only.
 std::string Diff(const std::vector<std::string>& expected, const std::vector<std::string>& actual);
 
-// A sanitizer's report in a program's error output.
+// A sanitizer's or Valgrind's report in a program's error output.
 bool HasSanitizerReport(const std::string& err);
 
 }  // namespace harness
