@@ -1,9 +1,9 @@
-// quorel_differential QUOREL [--seed N] [--count N] [--jobs N]
+// quorel_differential QUOREL [--seed N] [--count N] [--jobs N] [--show]
 // Runs generated programs through the real binary twice, plainly and with --trace
 // (which takes every statement through its general path), and compares what the
 // two runs did: exit status, transcript, standard error and the files written.
 // Program k of a run has the seed N + k. A difference prints the smallest program
-// found that still shows it, and fails.
+// found that still shows it, and fails. --show prints the program of seed N and its two runs.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -111,20 +111,30 @@ uint64_t NumberAfter(int& i, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: quorel_differential QUOREL [--seed N] [--count N] [--jobs N]\n");
+    std::fprintf(stderr, "usage: quorel_differential QUOREL [--seed N] [--count N] [--jobs N] [--show]\n");
     return 2;
   }
   gQuorel = argv[1];
   uint64_t seed = 1, count = 1000, jobs = 2;
+  bool show = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--seed") seed = NumberAfter(i, argc, argv);
     else if (a == "--count") count = NumberAfter(i, argc, argv);
     else if (a == "--jobs") jobs = NumberAfter(i, argc, argv);
+    else if (a == "--show") show = true;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
+  }
+  if (show) {
+    Program p = differential::Generate(seed);
+    std::printf("---- main.qrs\n%s---- sub.qrs\n%s", differential::Joined(p.main).c_str(),
+                differential::Joined(p.linked).c_str());
+    std::printf("---- plain run\n%s---- traced run\n%s", Describe(RunOnce(p, false)).c_str(),
+                Describe(RunOnce(p, true)).c_str());
+    return 0;
   }
   auto start = std::chrono::steady_clock::now();
   std::atomic<uint64_t> next = 0;

@@ -41,41 +41,66 @@ class Generator {
 
   void Emit(const std::string& line) { out_->push_back(line); }
 
-  std::string Variable() { return OneOf<std::string>({"$a", "$b", "$c", "$s", "$t", "$i", "$j"}); }
-  std::string Operand() {
-    switch (Pick(0, 6)) {
+  std::string Number() { return OneOf<std::string>({"$a", "$b", "$c", "$i", "$j"}); }
+  std::string Index() { return OneOf<std::string>({"$i", "$j", "0", "1", "2", "3", "$r0", "\"1\""}); }
+  // A number: a constant, a variable, an element or the counter of a loop around.
+  std::string NumberOperand() {
+    switch (Pick(0, 7)) {
       case 0: return std::to_string(Pick(-3, 12));
       case 1: return OneOf<std::string>({"0.5", "2.5", "1E3", "-0", "7"});
-      case 2: return OneOf<std::string>({"\"x\"", "\"12\"", "\"\"", "\"a,b\"", "\"3}\""});
-      case 3: return "$m[" + OneOf<std::string>({"$i", "$j", "0", "1", "\"1\"", "5", "$a"}) + "]";
-      default: return Variable();
+      case 2: return "$m[" + Index() + "]";
+      case 3: if (!counters_.empty()) return OneOf(counters_); [[fallthrough]];
+      default: return Number();
     }
   }
-  std::string Expression() {
-    std::string e = Operand();
+  std::string NumberExpression() {
+    std::string e = NumberOperand();
     int more = Pick(0, 3);
-    for (int i = 0; i < more; ++i) e += OneOf<std::string>({"+", "-", "*", "/", "%", "&", "|"}) + Operand();
+    for (int i = 0; i < more; ++i) e += OneOf<std::string>({"+", "-", "*", "/", "%", "&", "|"}) + NumberOperand();
     return e;
   }
+  std::string StringOperand() {
+    switch (Pick(0, 3)) {
+      case 0: return OneOf<std::string>({"\"x\"", "\"12\"", "\"\"", "\"a,b\"", "\"3}\"", "\"{\""});
+      case 1: return NumberOperand();
+      default: return OneOf<std::string>({"$s", "$t"});
+    }
+  }
+  std::string StringExpression() {
+    std::string e = OneOf<std::string>({"$s", "$t", "\"q\""});
+    int more = Pick(1, 3);
+    for (int i = 0; i < more; ++i) e += "+" + StringOperand();
+    return e;
+  }
+  // Now and then an expression that mixes the kinds at random, which often faults.
+  std::string Expression() {
+    if (Chance(12)) return StringOperand() + OneOf<std::string>({"+", "-", "*"}) + StringOperand();
+    return Chance(3) ? StringExpression() : NumberExpression();
+  }
+  std::string Comparison() { return OneOf<std::string>({"==", "<", ">", "<=", ">=", "!="}); }
   std::string Condition() {
-    return Operand() + OneOf<std::string>({"==", "<", ">", "<=", ">=", "!="}) + Operand();
+    if (!counters_.empty() && Chance(2)) return OneOf(counters_) + Comparison() + std::to_string(Pick(0, 3));
+    if (Chance(4)) return OneOf<std::string>({"$s", "$t"}) + OneOf<std::string>({"==", "!="}) + StringOperand();
+    return NumberOperand() + Comparison() + NumberOperand();
+  }
+  std::string Assignment() {
+    if (Chance(3)) return OneOf<std::string>({"$s", "$t"}) + "=" + StringExpression();
+    return Number() + "=" + NumberExpression();
   }
   std::string Print() { return "/print 0,0,0," + Expression(); }
 
   // One statement, or a block of them at most `depth` levels deeper.
   void Statement(int depth) {
     switch (Pick(0, depth >= 3 ? 11 : 19)) {
-      case 0: case 1: case 2: Emit(Variable() + "=" + Expression()); return;
-      case 3: Emit("$m[" + OneOf<std::string>({"$i", "$j", "0", "3", "\"1\"", "4", "$a"}) + "]=" + Expression()); return;
-      case 4: Emit(OneOf<std::string>({"$s", "$t"}) + "=" + OneOf<std::string>({"$s", "$t"}) + "+" + Operand()); return;
+      case 0: case 1: case 2: Emit(Assignment()); return;
+      case 3: Emit("$m[" + Index() + "]=" + NumberExpression()); return;
+      case 4: Emit(OneOf<std::string>({"$s", "$t"}) + "=" + OneOf<std::string>({"$s", "$t"}) + "+" + StringOperand()); return;
       case 5: case 6: Emit(Print()); return;
-      case 7:
-        Emit(OneOf<std::string>({"/len", "/val", "/str"}) + " " + Variable() + "," + Expression());
-        return;
-      case 8: Emit("/mid $t," + Expression() + "," + Operand() + "," + Operand()); return;
+      case 7: Emit(OneOf<std::string>({"/len", "/val", "/str"}) + " " + Number() + "," + Expression()); return;
+      case 8: Emit("/mid $t," + StringExpression() + "," + NumberOperand() + "," + NumberOperand()); return;
       case 9: Emit("/gosub *sub" + std::to_string(Pick(0, 1))); return;
       case 10:
-        Emit(OneOf<std::string>({"/go *fwd", "/ret", "/loop", "/retlnk", "/nothing", "$m[9]=1", "$a=1/0",
+        Emit(OneOf<std::string>({"/go *fwd", "/ret", "/loop", "/retlnk", "/nothing", "$m[9]=1", "$a=1/0", "$a=\"x\"*2",
                                  "/write $a", "/open \"out.txt\",1", "/close", "/link \"sub.qrs\""}));
         return;
       case 11: Emit("/link \"sub.qrs\""); return;
@@ -83,8 +108,7 @@ class Generator {
       case 14: case 15: Loop(depth); return;
       case 16: Backward(depth); return;
       case 17: ArgumentBrace(depth); return;
-      default: Emit("$" + std::string(1, static_cast<char>('a' + Pick(0, 2))) + "=$" +
-                    std::string(1, static_cast<char>('a' + Pick(0, 2))) + "+" + std::to_string(Pick(1, 3)));
+      default: Emit(Number() + "=" + Number() + "+" + std::to_string(Pick(1, 3)));
     }
   }
 
@@ -122,7 +146,9 @@ class Generator {
   void Loop(int depth) {
     std::string counter = "$r" + std::to_string(loops_++);
     Emit("/repeat " + counter + "," + std::to_string(Pick(0, 2)) + "," + std::to_string(Pick(0, 3)));
+    counters_.push_back(counter);
     Body(depth);
+    counters_.pop_back();
     Emit("/loop");
   }
 
@@ -131,8 +157,10 @@ class Generator {
     std::string label = "*back" + std::to_string(labels_++);
     std::string guard = "$g" + std::to_string(labels_);
     Emit(label);
-    Body(depth);
     Emit(guard + "=" + guard + "+1");
+    counters_.push_back(guard);
+    Body(depth);
+    counters_.pop_back();
     Emit("/if " + guard + "<" + std::to_string(Pick(1, 3)) + " {");
     Emit("/go " + label);
     Emit("}");
@@ -142,6 +170,7 @@ class Generator {
   std::vector<std::string>* out_ = nullptr;
   int labels_ = 0;
   int loops_ = 0;
+  std::vector<std::string> counters_;  // of the loops around the statement made now
 };
 
 }  // namespace
