@@ -160,6 +160,24 @@ void ListFiles(const std::filesystem::path& folder, std::string& out) {
 FuzzHost gHost;
 Pages* gPages = nullptr;  // made with Qt, after the application
 bool gScratchWritten = true;
+// The variable table every run takes over: a run empties it at its start, and its
+// reserved variables are set back here after it, as a new table has them. An emptied
+// slot keeps the room its text had; a table that holds much such room is made anew,
+// so that a run allocates (and meets the allocation budget) nearly as on a new table.
+VariableTable gVariables;
+constexpr size_t kMostRoomKept = 1024;
+
+void SetBack(VariableTable& vars) {
+  for (int32_t k = 1; k <= vars.SlotCount(); ++k) {
+    if (vars.Slot(k).text.capacity() > kMostRoomKept) {
+      vars = VariableTable();
+      return;
+    }
+  }
+  for (int32_t k = 1; k <= kReservedCount; ++k)
+    vars.Set(k, (k == kSlotForm || k == kSlotTemp) ? ScriptValue::String(u"") : ScriptValue{});
+  vars.Watch(nullptr);
+}
 
 void ChangeFolder(const std::string& folder) {
   if (chdir(folder.c_str()) != 0) std::abort();
@@ -197,7 +215,9 @@ void SetUp(int* argc, char*** argv) {
   char home[4096];
   if (!getcwd(home, sizeof home)) std::abort();
   gHome = home;
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorel-fuzz-XXXXXX").string();
+  // In memory where the system has such a folder: every run writes its script there.
+  std::filesystem::path base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "quorel-fuzz-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
   gScratch = std::filesystem::canonical(pattern).string();
   std::atexit(RemoveScratch);
@@ -264,7 +284,7 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
   {
     Transcript transcript;  // when not opened: every event is formatted, nothing written
     if (record) transcript.Attach(open_memstream(&transcriptBytes, &transcriptSize));
-    Interp in;
+    Interp in(std::move(gVariables));
     in.host = &gHost;
     in.pages = gPages;
     in.transcript = &transcript;
@@ -288,6 +308,8 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
     gRunning = nullptr;
     StopMusic(in);
     ChangeFolder(gHome);
+    gVariables = std::move(in.vars);
+    SetBack(gVariables);
   }
   if (record) {
     record->status = status;

@@ -17,7 +17,7 @@ namespace quorel::fuzz {
 // script fixtures, and only a single statement that runs for seconds meets the
 // fuzzers' time limit.
 constexpr int64_t kStatementBudget = 20000;
-constexpr size_t kAllocationBudget = size_t{128} << 20;
+constexpr size_t kAllocationBudget = size_t{32} << 20;
 constexpr int kTimeBudgetMs = 1500;
 
 // A host whose clock moves only when the script waits or reads it, whose boxes
