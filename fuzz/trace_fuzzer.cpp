@@ -25,11 +25,11 @@ void Print(const char* name, const quorel::fuzz::RunRecord& r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorel::fuzz;
   RunRecord plain, traced;
-  RestoreScratch();
-  WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
-  RunScriptFile("fuzz.qrs", false, &plain);
-  RestoreScratch();
-  RunScriptFile("fuzz.qrs", true, &traced);
+  for (RunRecord* record : {&plain, &traced}) {
+    RestoreScratch();
+    WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
+    RunScriptFile("fuzz.qrs", record == &traced, record);
+  }
   // A run the time or memory budget ended stopped at no fixed statement.
   if (plain.cut || traced.cut || plain.SameAs(traced)) return 0;
   std::fprintf(stderr, "the plain and the traced run differ\n");
