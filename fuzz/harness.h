@@ -16,9 +16,9 @@ namespace quorel::fuzz {
 // statement ends it. The longest strings and the largest pages are left to the
 // script fixtures, and only a single statement that runs for seconds meets the
 // fuzzers' time limit.
-constexpr int64_t kStatementBudget = 20000;
+constexpr int64_t kStatementBudget = 5000;
 constexpr size_t kAllocationBudget = size_t{32} << 20;
-constexpr int kTimeBudgetMs = 1500;
+constexpr int kTimeBudgetMs = 250;
 
 // A host whose clock moves only when the script waits or reads it, whose boxes
 // and dialogs answer at once (taking turns between their answers) and whose
