@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: quorel_differential QUOREL [--seed N] [--count N] [--jobs N] [--show]\n");
     return 2;
   }
-  gQuorel = argv[1];
+  // The runs start in their own folders: the program by its full path.
+  gQuorel = fs::absolute(argv[1]).string();
   uint64_t seed = 1, count = 1000, jobs = 2;
   bool show = false;
   for (int i = 2; i < argc; ++i) {
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
+  }
+  if (RunOnce(differential::Generate(seed), false).exitCode == 127) {
+    std::fprintf(stderr, "cannot run %s\n", gQuorel.c_str());
+    return 2;
   }
   if (show) {
     Program p = differential::Generate(seed);
