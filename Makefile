@@ -1,9 +1,11 @@
 # make web: build the engine in WebAssembly, quorel-node and the player page in build-web/.
 # make run [SCRIPT=path]: build and run the example game (build/bin/start.qrx), or a script.
-# make test: build and run every test, then again under ASan and UBSan, then every
-#   fuzz target for 60 seconds with a fixed seed.
+# make test: build and run every test, then every script fixture under Valgrind, then
+#   every test again under ASan and UBSan, then every fuzz target for 60 seconds with a
+#   fixed seed (replaying the kept corpus fuzz/corpus/ first).
 # make fuzz [FUZZ_SECONDS=600] [FUZZ_SEED=N]: run every fuzz target (fuzz/run.sh) for
-#   FUZZ_SECONDS each, two at a time, and print executions and coverage.
+#   FUZZ_SECONDS each, two at a time, print executions, executions per second and
+#   coverage, and (without FUZZ_SEED) grow fuzz/corpus/.
 # make install [PREFIX=/usr/local]: install the programs, man pages, examples and desktop files.
 # make package: build the Debian package quorel_VERSION_ARCH.deb here.
 SCRIPT ?=
@@ -32,7 +34,8 @@ run: build
 	else build/bin/quorel $(if $(SCRIPT),"$(SCRIPT)"); fi
 
 test: build web
-	cd build && ctest --output-on-failure
+	cd build && ctest --output-on-failure -LE valgrind
+	cd build && ctest --output-on-failure -L valgrind -j2
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUOREL_SANITIZE=ON
 	cmake --build build-asan -j2
 	cd build-asan && ctest --output-on-failure

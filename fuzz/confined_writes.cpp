@@ -69,7 +69,10 @@ bool IsArtifact(const std::string& path) {
 bool Allowed(const char* path, int dirfd = AT_FDCWD) {
   if (!gConfined || !path) return true;
   std::string full = path[0] == '/' ? path : FolderOf(dirfd) + "/" + path;
-  return Inside(Normal(full), quorel::fuzz::Scratch()) || IsArtifact(full);
+  if (IsArtifact(full)) return true;
+  if (!Inside(Normal(full), quorel::fuzz::Scratch())) return false;
+  quorel::fuzz::NoteScratchWritten();
+  return true;
 }
 
 bool Writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0; }

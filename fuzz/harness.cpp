@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "core/commands.h"
 #include "core/startup.h"
+#include "core/trace.h"
 #include "cp932.h"
 #include "graphics/pages.h"
 #include "jpeg_decoder.h"
@@ -37,12 +39,13 @@ std::string gHome;  // the working folder libFuzzer was started in
 std::string gPicture;
 Interp* gRunning = nullptr;
 std::atomic<size_t> gAllocated = 0;  // sound threads allocate too
+volatile sig_atomic_t gCut = false;   // the run was ended by the time or memory budget
 
 // Counts what the running script allocates; past the budget its next statement ends it.
 void CountAllocation(const volatile void*, size_t size) {
   if (!gRunning) return;
   gAllocated += size;
-  if (gAllocated > kAllocationBudget) gRunning->statementBudget = 1;
+  if (gAllocated > kAllocationBudget) gRunning->statementBudget = 1, gCut = true;
 }
 
 void CountFree(const volatile void*) {}
@@ -51,7 +54,7 @@ void CountFree(const volatile void*) {}
 // repeats, so that a statement counted down at the same moment cannot undo it.
 timer_t gTimer;
 void TimeIsUp(int) {
-  if (gRunning) gRunning->statementBudget = 1;
+  if (gRunning) gRunning->statementBudget = 1, gCut = true;
 }
 
 void ArmTimer(int ms) {
@@ -117,13 +120,68 @@ void RemoveScratch() {
   std::filesystem::remove_all(gScratch, ignored);
 }
 
-void PreparePageZero(Pages& pages) {
+// The pages as a fresh start leaves them, page 0 a small screen: a page a run
+// has resized is made small again, and every page is filled.
+void ResetPages(Pages& pages) {
+  for (int p = 0; p < Pages::kCount; ++p) {
+    pages.State(p) = PageState{};
+    Image& image = pages.ImageOf(p);
+    if (p != 0 && (image.Width() != 1 || image.Height() != 1)) image = Image(1, 1);
+    if (p != 0) pages.Clear(p);
+  }
+  if (pages.Buffer().Width() != 1 || pages.Buffer().Height() != 1) pages.Buffer() = Image(1, 1);
+  pages.Buffer().Fill(MakePixel(255, 255, 255));
   PageState& zero = pages.State(0);
   zero.points = 12;
   zero.fore = 0xFFFFFF;
   zero.back = 0x000000;
-  pages.Resize(0, 400, 300);
+  if (pages.ImageOf(0).Width() != 400 || pages.ImageOf(0).Height() != 300) pages.Resize(0, 400, 300);
   pages.Clear(0);
+  pages.Refresh(0);
+}
+
+// Every file of the scratch folder, its name and bytes, in name order.
+void ListFiles(const std::filesystem::path& folder, std::string& out) {
+  std::vector<std::filesystem::path> entries;
+  std::error_code ignored;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ignored)) entries.push_back(e.path());
+  std::sort(entries.begin(), entries.end());
+  for (const auto& path : entries) {
+    out += path.filename().string();
+    if (std::filesystem::is_directory(path, ignored)) {
+      out += "/\n";
+      ListFiles(path, out);
+      continue;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    char buffer[4096];
+    for (size_t n; f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    if (f) std::fclose(f);
+    out += " " + std::to_string(bytes.size()) + "\n" + bytes + "\n";
+  }
+}
+
+FuzzHost gHost;
+Pages* gPages = nullptr;  // made with Qt, after the application
+bool gScratchWritten = true;
+// The variable table every run takes over: a run empties it at its start, and its
+// reserved variables are set back here after it, as a new table has them. An emptied
+// slot keeps the room its text had; a table that holds much such room is made anew,
+// so that a run allocates (and meets the allocation budget) nearly as on a new table.
+VariableTable gVariables;
+constexpr size_t kMostRoomKept = 1024;
+
+void SetBack(VariableTable& vars) {
+  for (int32_t k = 1; k <= vars.SlotCount(); ++k) {
+    if (vars.Slot(k).text.capacity() > kMostRoomKept) {
+      vars = VariableTable();
+      return;
+    }
+  }
+  for (int32_t k = 1; k <= kReservedCount; ++k)
+    vars.Set(k, (k == kSlotForm || k == kSlotTemp) ? ScriptValue::String(u"") : ScriptValue{});
+  vars.Watch(nullptr);
 }
 
 void ChangeFolder(const std::string& folder) {
@@ -131,6 +189,8 @@ void ChangeFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+void FuzzHost::WriteErrorLine(const Text& line) { errors_ += cp932::toUtf8(line) + "\n"; }
 
 int FuzzHost::MessageBox(int style, const Text&, const Text&, bool) {
   if ((style & kBoxYesNo) == 0) return kAnswerOk;
@@ -160,18 +220,30 @@ void SetUp(int* argc, char*** argv) {
   char home[4096];
   if (!getcwd(home, sizeof home)) std::abort();
   gHome = home;
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorel-fuzz-XXXXXX").string();
+  // In memory where the system has such a folder: every run writes its script there.
+  std::filesystem::path base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "quorel-fuzz-XXXXXX").string();
   if (!mkdtemp(pattern.data())) std::abort();
   gScratch = std::filesystem::canonical(pattern).string();
   std::atexit(RemoveScratch);
   FixArtifactPrefix(argc, argv);
   MakeTimer();
   gPicture = SmallBitmap();
+  static QtGlyphSource glyphs;
+  static Pages pages(glyphs);
+  pages.SetJpegDecoder(DecodeJpegWithLibjpeg);
+  gPages = &pages;
+  RestoreScratch();
   __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountFree);
 }
 
 const std::string& Scratch() { return gScratch; }
 const std::string& ArtifactPrefix() { return gArtifactPrefix; }
+
+bool ScratchWritten() { return gScratchWritten; }
+void NoteScratchWritten() { gScratchWritten = true; }
+
+namespace {
 
 void ClearScratch() {
   DIR* dir = opendir(gScratch.c_str());
@@ -185,6 +257,8 @@ void ClearScratch() {
   closedir(dir);
 }
 
+}  // namespace
+
 void WriteScratchFile(const std::string& name, std::string_view bytes) {
   std::FILE* f = std::fopen((gScratch + "/" + name).c_str(), "wb");
   if (!f) std::abort();
@@ -192,35 +266,49 @@ void WriteScratchFile(const std::string& name, std::string_view bytes) {
   std::fclose(f);
 }
 
-void WriteCompanionFiles() {
+void RestoreScratch() {
+  if (!gScratchWritten) return;
+  ClearScratch();
   WriteScratchFile("data.txt", kData);
   WriteScratchFile("pic.bmp", gPicture);
   WriteScratchFile("sub.qrs", kLinked);
   WriteScratchFile("sub.qrx", scriptformat::encipher(kLinked, 200));
+  gScratchWritten = false;
 }
 
-int RunScriptFile(const std::string& name) {
-  FuzzHost host;
-  QtGlyphSource glyphs;
-  Pages pages(glyphs);
-  pages.SetJpegDecoder(DecodeJpegWithLibjpeg);
-  PreparePageZero(pages);
-  Transcript transcript;  // never opened: every event is formatted, nothing written
-  Interp in;
-  in.host = &host;
-  in.pages = &pages;
-  in.transcript = &transcript;
-  in.headless = true;
-  in.commands = CommandTable();
-  in.sound = std::make_shared<Sound>(std::make_unique<SdlAudioOutput>());
-  in.appFolder = cp932::fromUtf8(gScratch + "/");
-  in.random.seed(1);
-  in.statementBudget = kStatementBudget;
+int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
+  gHost.Reset();
+  ResetPages(*gPages);
+  // The transcript is kept in memory, and only when it is asked for.
+  char* transcriptBytes = nullptr;
+  size_t transcriptSize = 0;
+  static Trace trace;
+  if (traced) {
+    static bool opened = trace.Open("/dev/null");
+    (void)opened;
+  }
   int status;
   {
+    Transcript transcript;  // when not opened: every event is formatted, nothing written
+    if (record) transcript.Attach(open_memstream(&transcriptBytes, &transcriptSize));
+    Interp in(std::move(gVariables));
+    in.host = &gHost;
+    in.pages = gPages;
+    in.transcript = &transcript;
+    in.headless = true;
+    in.commands = CommandTable();
+    in.sound = std::make_shared<Sound>(std::make_unique<SdlAudioOutput>());
+    in.appFolder = cp932::fromUtf8(gScratch + "/");
+    in.random.seed(1);
+    in.statementBudget = kStatementBudget;
+    if (traced) {
+      in.trace = &trace;
+      in.vars.Watch(&trace);
+    }
     ConfinedWrites confined;
     ChangeFolder(gScratch);
     gAllocated = 0;
+    gCut = false;
     gRunning = &in;
     ArmTimer(kTimeBudgetMs);
     status = RunMain(in, cp932::fromUtf8(gScratch + "/" + name));
@@ -228,7 +316,18 @@ int RunScriptFile(const std::string& name) {
     gRunning = nullptr;
     StopMusic(in);
     ChangeFolder(gHome);
+    gVariables = std::move(in.vars);
+    SetBack(gVariables);
   }
+  if (record) {
+    record->status = status;
+    record->cut = gCut;
+    record->transcript.assign(transcriptBytes ? transcriptBytes : "", transcriptSize);
+    record->errors = gHost.ErrorLines();
+    record->files.clear();
+    if (gScratchWritten) ListFiles(gScratch, record->files);
+  }
+  std::free(transcriptBytes);
   return status;
 }
 

@@ -16,15 +16,18 @@ namespace quorel::fuzz {
 // statement ends it. The longest strings and the largest pages are left to the
 // script fixtures, and only a single statement that runs for seconds meets the
 // fuzzers' time limit.
-constexpr int64_t kStatementBudget = 20000;
-constexpr size_t kAllocationBudget = size_t{128} << 20;
-constexpr int kTimeBudgetMs = 1500;
+constexpr int64_t kStatementBudget = 5000;
+constexpr size_t kAllocationBudget = size_t{32} << 20;
+constexpr int kTimeBudgetMs = 250;
 
 // A host whose clock moves only when the script waits or reads it, whose boxes
 // and dialogs answer at once (taking turns between their answers) and whose
-// keys go down and up with the clock.
+// keys go down and up with the clock. One serves every run, reset before each.
 class FuzzHost : public Host {
  public:
+  void Reset() { *this = FuzzHost(); }
+  const std::string& ErrorLines() const { return errors_; }
+  void WriteErrorLine(const Text& line) override;
   void SetCaption(const Text&) override {}
   int MessageBox(int style, const Text&, const Text&, bool answerable) override;
   std::optional<Text> InputBox(const Text& prompt, const Text& initial) override;
@@ -38,6 +41,7 @@ class FuzzHost : public Host {
  private:
   uint32_t now_ = 0;
   int asked_ = 0;
+  std::string errors_;
 };
 
 // Prepares the process; called from LLVMFuzzerInitialize.
@@ -47,18 +51,37 @@ void SetUp(int* argc, char*** argv);
 const std::string& Scratch();
 // libFuzzer's prefix for the files of failing inputs, absolute.
 const std::string& ArtifactPrefix();
-// Removes every file in the scratch folder.
-void ClearScratch();
 // Writes a file into the scratch folder.
 void WriteScratchFile(const std::string& name, std::string_view bytes);
-// Files a fuzzed script may name: a data file (data.txt), a picture (pic.bmp)
-// and a script to link to and back from, plain (sub.qrs) and enciphered (sub.qrx).
-void WriteCompanionFiles();
+// The scratch folder as SetUp left it, with the files a fuzzed script may name: a
+// data file (data.txt), a picture (pic.bmp) and a script to link to and back from,
+// plain (sub.qrs) and enciphered (sub.qrx). Rewritten only when a run wrote there.
+void RestoreScratch();
+
+// What a run did, for comparing two runs of one script.
+struct RunRecord {
+  int status = 0;
+  std::string transcript;
+  std::string errors;  // the lines written to standard error
+  std::string files;   // the scratch folder's files after the run, names and bytes
+  bool cut = false;    // ended by the time or memory budget, at no fixed statement
+
+  bool SameAs(const RunRecord& o) const {
+    return status == o.status && transcript == o.transcript && errors == o.errors && files == o.files;
+  }
+};
 
 // Runs the script file `name` of the scratch folder as the program runs a script
 // named on its command line, with the working folder in the scratch folder and
-// file writes confined to it. Returns the program's exit status.
-int RunScriptFile(const std::string& name);
+// file writes confined to it; `traced` as with --trace, which takes every statement
+// through its general path. Returns the program's exit status; fills `record` when
+// given. The scratch folder keeps what the run wrote until RestoreScratch.
+int RunScriptFile(const std::string& name, bool traced = false, RunRecord* record = nullptr);
+
+// Whether a file in the scratch folder was written, made or removed since the last
+// RestoreScratch (the confinement sees every such call).
+bool ScratchWritten();
+void NoteScratchWritten();
 
 // Keeps every write of files inside the scratch folder while it lives.
 class ConfinedWrites {

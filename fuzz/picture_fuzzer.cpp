@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorel::fuzz;
   if (SlowToLoad(data, size)) return -1;
-  ClearScratch();
+  RestoreScratch();
   WriteScratchFile("pic", {reinterpret_cast<const char*>(data), size});
   WriteScratchFile("fuzz.qrs", kScript);
   RunScriptFile("fuzz.qrs");

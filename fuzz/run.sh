@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # fuzz/run.sh BUILD SECONDS [SEED]
 # Runs every fuzz target of the build folder BUILD (or those TARGETS names) for
-# SECONDS, JOBS (default 2) at a time, starting from seeds made of the script
-# fixtures and the examples, and prints each target's executions and coverage.
-# Without SEED each target keeps its corpus in BUILD/fuzz-corpus between runs;
-# with SEED every target starts from the seeds alone with that random seed, as
-# the test runs do.
+# SECONDS, JOBS (default 2) at a time, starting from the kept corpus fuzz/corpus/TARGET
+# and seeds made of the script fixtures and the examples, and prints each target's
+# executions, executions per second and coverage.
+# Without SEED the inputs that found new coverage are merged into fuzz/corpus/TARGET,
+# which is then minimised; with SEED (the test runs) every target runs with that
+# random seed and the kept corpus is only replayed, not changed.
 # Fails when any target met a crash, a sanitizer report, a leak, a run of more
-# than 5 seconds or more than 4 GiB of memory; its log and input are kept in
-# BUILD/fuzz-run.
+# than 5 seconds or more than 4 GiB of memory, or (trace) a difference between the
+# plain and the traced run; its log and input are kept in BUILD/fuzz-run.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 seconds=$2
@@ -16,7 +17,7 @@ seed=${3:-}
 jobs=${JOBS:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$build/fuzz-run
-read -r -a targets <<< "${TARGETS:-script enciphered expression text picture}"
+read -r -a targets <<< "${TARGETS:-script trace enciphered expression text picture}"
 
 rm -rf "$work"
 mkdir -p "$work/logs" "$work/artifacts"
@@ -35,17 +36,23 @@ if [ -e "$work/outside" ] || [ -e "$work/outside.bmp" ]; then
 fi
 
 run_target() {
-  local t=$1 corpus=$build/fuzz-corpus/$1 options=()
-  if [ -n "$seed" ]; then
-    corpus=$work/corpus/$t
-    options+=(-seed="$seed")
-  fi
-  mkdir -p "$corpus"
-  case $t in script | expression) options+=(-dict="$root/fuzz/commands.dict") ;; esac
-  "$build/bin/${t}_fuzzer" "$corpus" "$work/seeds/$t" "${options[@]}" \
+  local t=$1 kept=$root/fuzz/corpus/$1 seeds=$work/seeds/$1 options=()
+  [ "$t" = trace ] && seeds=$work/seeds/script
+  [ -n "$seed" ] && options+=(-seed="$seed")
+  mkdir -p "$work/corpus/$t" "$kept"
+  case $t in script | trace | expression) options+=(-dict="$root/fuzz/commands.dict") ;; esac
+  "$build/bin/${t}_fuzzer" "$work/corpus/$t" "$kept" "$seeds" "${options[@]}" \
     -max_total_time="$seconds" -timeout=5 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/$t-" > "$work/logs/$t.log" 2>&1
-  echo $? > "$work/logs/$t.status"
+  local status=$?
+  echo $status > "$work/logs/$t.status"
+  [ -z "$seed" ] && [ $status = 0 ] || return
+  # The kept corpus: the smallest set of its inputs and the new ones that covers as much.
+  rm -rf "$work/merged/$t" && mkdir -p "$work/merged/$t"
+  if "$build/bin/${t}_fuzzer" -merge=1 -timeout=5 -rss_limit_mb=4096 "$work/merged/$t" "$kept" "$work/corpus/$t" \
+      > "$work/logs/$t.merge.log" 2>&1; then
+    rm -rf "$kept" && mv "$work/merged/$t" "$kept"
+  fi
 }
 
 for t in "${targets[@]}"; do
@@ -55,10 +62,11 @@ done
 wait
 
 failed=0
-printf '%-11s %12s %8s %8s %8s  %s\n' target executions cov ft corpus result
+printf '%-11s %12s %8s %8s %8s %8s  %s\n' target executions exec/s cov ft corpus result
 for t in "${targets[@]}"; do
   log=$work/logs/$t.log
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  rate=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 \2/p' "$log" | awk '$2 > 0 { printf "%d", $1 / $2 }')
   last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<< "$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<< "$last")
@@ -69,7 +77,7 @@ for t in "${targets[@]}"; do
     result="FAILED: $(grep -m1 -E 'ERROR|SUMMARY|differ|round trip|written and read' "$log")"
     failed=1
   fi
-  printf '%-11s %12s %8s %8s %8s  %s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
+  printf '%-11s %12s %8s %8s %8s %8s  %s\n' "$t" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
 done
 if [ $failed -ne 0 ]; then
   echo "fuzz: a target failed; logs in $work/logs, inputs in $work/artifacts"

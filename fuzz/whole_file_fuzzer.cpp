@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorel::fuzz;
-  ClearScratch();
-  WriteCompanionFiles();
+  RestoreScratch();
   WriteScratchFile(WHOLE_FILE_NAME, {reinterpret_cast<const char*>(data), size});
   RunScriptFile(WHOLE_FILE_NAME);
   return 0;

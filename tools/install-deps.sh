@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   # the web build (make web) and its tests in headless Chromium
   emscripten nodejs chromium libstb-dev timgm6mb-soundfont
+  valgrind
 )
 
 # The web player's npm packages, as platform/web/package-lock.json pins them.

@@ -6,8 +6,11 @@
 
 namespace quorel {
 
-Interp::Interp()
-    : random(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())) {
+Interp::Interp() : Interp(VariableTable()) {}
+
+Interp::Interp(VariableTable&& used)
+    : vars(std::move(used)),
+      random(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())) {
   pieces.emplace_back();
 }
 

@@ -111,6 +111,9 @@ inline Arg ArgOf(const Statement& st) {
 
 struct Interp {
   Interp();
+  // With a variable table used before (a run resets it at its start), which saves
+  // making one of ten thousand slots anew.
+  explicit Interp(VariableTable&& used);
   ~Interp();
 
   Host* host = nullptr;

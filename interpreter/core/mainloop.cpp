@@ -113,7 +113,9 @@ namespace {
 // which the processor predicts far better than one shared jump. The piece cursor
 // and the line count live in registers: they are written through to the state
 // after every step, so that an error or a command always finds them there, and
-// read back only after a step that may have moved them.
+// read back only after a step that may have moved them. The steps that move them
+// in registers alone (a cached skip, a counted loop's jump back) are followed by a
+// fetch, whose slow path writes them through before it reads the state.
 constexpr int32_t kPulseStatements = 4096;
 
 template <bool traced, bool budgeted, bool pulsed = false>
@@ -148,6 +150,8 @@ void Run(Interp& in) {
       in.pieceCursor = cursor;                                                               \
       in.sourceLine = line;                                                                  \
     } else {                                                                                 \
+      in.pieceCursor = cursor - 1;                                                           \
+      in.sourceLine = line;                                                                  \
       st = &NextStatementSlow(in);                                                           \
       QUOREL_RELOAD();                                                                       \
     }                                                                                        \

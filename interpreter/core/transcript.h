@@ -16,6 +16,8 @@ class Transcript {
   Transcript& operator=(const Transcript&) = delete;
 
   bool Open(const std::string& path);
+  // Writes to a stream already open (such as one in memory), closed with the transcript.
+  void Attach(std::FILE* stream) { file_ = stream; }
   bool IsOpen() const { return file_ != nullptr; }
   // Writes one line: the kind, then each field escaped; flushed at once.
   void Write(const char* kind, std::initializer_list<Text> fields);

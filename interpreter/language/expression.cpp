@@ -179,7 +179,8 @@ void CompileNumeric(Expr& expr) {
   for (const Term& t : expr.terms) {
     const Operand& o = t.operand;
     if (o.kind == Operand::kConstant && o.constant.isString) {
-      expr.numeric.clear();
+      // No room kept either: a read of the empty form fails at once in every build.
+      expr.numeric = {};
       return;
     }
     NumberTerm n{0, NumberTerm::kOther, false, 0, 0, &o, nullptr};

@@ -83,8 +83,9 @@ bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, 
 // constant, are worked out here; the rest there.
 [[gnu::always_inline]] inline bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t,
                                                      const NumberTerm* end, double& out) {
+  // No terms (an expression with a string literal) or more than two go there.
+  if (static_cast<size_t>(end - t) - 1 > 1) return EvaluateSeveralNumberTerms(vars, t, end, out);
   ptrdiff_t count = end - t;
-  if (count > 2) return EvaluateSeveralNumberTerms(vars, t, end, out);
   if (t->source == NumberTerm::kVariable && t->slot != 0) {
     const ScriptValue& v = vars.Slot(t->slot);
     if (v.isString) return false;

@@ -23,7 +23,8 @@ void VariableTable::ResetToReserved() {
   plainIndex_.clear();
   arrayIndex_.clear();
   for (int32_t i = 0; i < kReservedCount; ++i) plainIndex_.emplace(names_[i].name, i + 1);
-  for (int32_t slot = kReservedCount + 1; slot <= kMaxSlots; ++slot) Set(slot, ScriptValue{});
+  // Slots are handed out in order and none past the last one is written: the rest are empty still.
+  for (int32_t slot = kReservedCount + 1; slot <= slotCount_; ++slot) Set(slot, ScriptValue{});
   slotCount_ = kReservedCount;
 }
 

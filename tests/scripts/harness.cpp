@@ -150,8 +150,24 @@ std::string Diff(const std::vector<std::string>& expected, const std::vector<std
   return out.str();
 }
 
+namespace {
+
+// Valgrind's lines start "==PID== ".
+bool HasMemcheckLine(const std::string& err) {
+  for (const std::string& line : SplitLines(err)) {
+    size_t end = line.find("== ", 2);
+    if (line.starts_with("==") && end != std::string::npos && end > 2 &&
+        line.find_first_not_of("0123456789", 2) == end)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool HasSanitizerReport(const std::string& err) {
-  return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
+  return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos ||
+         HasMemcheckLine(err);
 }
 
 }  // namespace harness

@@ -50,7 +50,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // Expected and actual lines side by side: "  " same, "- " expected only, "+ " actual only.
 std::string Diff(const std::vector<std::string>& expected, const std::vector<std::string>& actual);
 
-// A sanitizer's report in a program's error output.
+// A sanitizer's or Valgrind's report in a program's error output.
 bool HasSanitizerReport(const std::string& err);
 
 }  // namespace harness

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
 
 #include "fixture.h"
@@ -27,6 +29,16 @@ void CheckFiles(const Expectation& e, const fs::path& dir) {
   }
 }
 
+// QUOREL_TEST_WRAPPER: a command line, its words split at blanks, that every run
+// goes through (the memory checker's run of the fixtures); it has ten times the time.
+std::vector<std::string> Wrapper() {
+  std::vector<std::string> words;
+  const char* wrapper = std::getenv("QUOREL_TEST_WRAPPER");
+  std::istringstream split(wrapper ? wrapper : "");
+  for (std::string word; split >> word;) words.push_back(word);
+  return words;
+}
+
 class ScriptFixture : public testing::TestWithParam<Fixture> {};
 
 TEST_P(ScriptFixture, RunsAsExpected) {
@@ -44,16 +56,19 @@ TEST_P(ScriptFixture, RunsAsExpected) {
   ASSERT_FALSE(script.empty());
 
   fs::path transcript = temp.Path() / "transcript";
-  std::vector<std::string> argv = {QUOREL_BIN, "--headless", "--transcript", transcript.string()};
+  std::vector<std::string> argv = Wrapper();
+  int timeout = argv.empty() ? harness::kTimeoutSeconds : 10 * harness::kTimeoutSeconds;
+  for (const char* a : {QUOREL_BIN, "--headless", "--transcript"}) argv.push_back(a);
+  argv.push_back(transcript.string());
   if (fs::exists(f.Sibling(".answers"))) {
     argv.push_back("--answers");
     argv.push_back(f.Sibling(".answers").string());
   }
   argv.push_back(script.string());
-  harness::RunResult r = harness::Run(argv, dir);
+  harness::RunResult r = harness::Run(argv, dir, timeout);
 
   auto actual = harness::SplitLines(harness::ReplaceAll(harness::ReadFile(transcript), dir.string(), "{DIR}"));
-  EXPECT_FALSE(r.timedOut) << "killed after " << harness::kTimeoutSeconds << " s";
+  EXPECT_FALSE(r.timedOut) << "killed after " << timeout << " s";
   EXPECT_FALSE(harness::HasSanitizerReport(r.err)) << r.err;
   EXPECT_EQ(r.exitCode, e.exitCode) << "exit status";
   EXPECT_TRUE(actual == e.transcript) << "transcript (- expected, + actual):\n"

@@ -1,0 +1,39 @@
+// A whole script run twice, plainly and as with --trace (every statement through
+// its general path): the two runs must do the same. A difference stops the fuzzer
+// with both runs' transcripts and error lines.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "harness.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  quorel::fuzz::SetUp(argc, argv);
+  return 0;
+}
+
+namespace {
+
+void Print(const char* name, const quorel::fuzz::RunRecord& r) {
+  std::fprintf(stderr, "---- %s run: exit %d\ntranscript:\n%serrors:\n%sfiles:\n%s", name, r.status,
+               r.transcript.c_str(), r.errors.c_str(), r.files.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace quorel::fuzz;
+  RunRecord plain, traced;
+  for (RunRecord* record : {&plain, &traced}) {
+    RestoreScratch();
+    WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
+    RunScriptFile("fuzz.qrs", record == &traced, record);
+  }
+  // A run the time or memory budget ended stopped at no fixed statement.
+  if (plain.cut || traced.cut || plain.SameAs(traced)) return 0;
+  std::fprintf(stderr, "the plain and the traced run differ\n");
+  Print("plain", plain);
+  Print("traced", traced);
+  std::abort();
+}

@@ -1,0 +1,186 @@
+#include "program_generator.h"
+
+#include <functional>
+
+namespace differential {
+
+namespace {
+
+class Generator {
+ public:
+  explicit Generator(uint64_t seed) : random_(seed) {}
+
+  Program Make() {
+    Program p;
+    out_ = &p.main;
+    Emit("/array $m,4");
+    Emit("$s=\"s\"");
+    int statements = Pick(4, 16);
+    for (int i = 0; i < statements; ++i) Statement(0);
+    if (Chance(3)) Emit("/exit");
+    // Subroutines and labels that jumps may name, behind the main flow.
+    for (int i = 0; i < 2; ++i) {
+      Emit("*sub" + std::to_string(i));
+      Statement(2);
+      Emit("/ret");
+    }
+    Emit("*fwd");
+    Statement(2);
+    out_ = &p.linked;
+    int linked = Pick(1, 5);
+    for (int i = 0; i < linked; ++i) Statement(2);
+    Emit(Chance(4) ? "/loop" : "/retlnk");
+    return p;
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  bool Chance(int in) { return Pick(1, in) == 1; }
+  template <typename T>
+  const T& OneOf(const std::vector<T>& from) { return from[Pick(0, static_cast<int>(from.size()) - 1)]; }
+
+  void Emit(const std::string& line) { out_->push_back(line); }
+
+  std::string Number() { return OneOf<std::string>({"$a", "$b", "$c", "$i", "$j"}); }
+  std::string Index() { return OneOf<std::string>({"$i", "$j", "0", "1", "2", "3", "$r0", "\"1\""}); }
+  // A number: a constant, a variable, an element or the counter of a loop around.
+  std::string NumberOperand() {
+    switch (Pick(0, 7)) {
+      case 0: return std::to_string(Pick(-3, 12));
+      case 1: return OneOf<std::string>({"0.5", "2.5", "1E3", "-0", "7"});
+      case 2: return "$m[" + Index() + "]";
+      case 3: if (!counters_.empty()) return OneOf(counters_); [[fallthrough]];
+      default: return Number();
+    }
+  }
+  std::string NumberExpression() {
+    std::string e = NumberOperand();
+    int more = Pick(0, 3);
+    for (int i = 0; i < more; ++i) e += OneOf<std::string>({"+", "-", "*", "/", "%", "&", "|"}) + NumberOperand();
+    return e;
+  }
+  std::string StringOperand() {
+    switch (Pick(0, 3)) {
+      case 0: return OneOf<std::string>({"\"x\"", "\"12\"", "\"\"", "\"a,b\"", "\"3}\"", "\"{\""});
+      case 1: return NumberOperand();
+      default: return OneOf<std::string>({"$s", "$t"});
+    }
+  }
+  std::string StringExpression() {
+    std::string e = OneOf<std::string>({"$s", "$t", "\"q\""});
+    int more = Pick(1, 3);
+    for (int i = 0; i < more; ++i) e += "+" + StringOperand();
+    return e;
+  }
+  // Now and then an expression that mixes the kinds at random, which often faults.
+  std::string Expression() {
+    if (Chance(12)) return StringOperand() + OneOf<std::string>({"+", "-", "*"}) + StringOperand();
+    return Chance(3) ? StringExpression() : NumberExpression();
+  }
+  std::string Comparison() { return OneOf<std::string>({"==", "<", ">", "<=", ">=", "!="}); }
+  std::string Condition() {
+    if (!counters_.empty() && Chance(2)) return OneOf(counters_) + Comparison() + std::to_string(Pick(0, 3));
+    if (Chance(4)) return OneOf<std::string>({"$s", "$t"}) + OneOf<std::string>({"==", "!="}) + StringOperand();
+    return NumberOperand() + Comparison() + NumberOperand();
+  }
+  std::string Assignment() {
+    if (Chance(3)) return OneOf<std::string>({"$s", "$t"}) + "=" + StringExpression();
+    return Number() + "=" + NumberExpression();
+  }
+  std::string Print() { return "/print 0,0,0," + Expression(); }
+
+  // One statement, or a block of them at most `depth` levels deeper.
+  void Statement(int depth) {
+    switch (Pick(0, depth >= 3 ? 11 : 19)) {
+      case 0: case 1: case 2: Emit(Assignment()); return;
+      case 3: Emit("$m[" + Index() + "]=" + NumberExpression()); return;
+      case 4: Emit(OneOf<std::string>({"$s", "$t"}) + "=" + OneOf<std::string>({"$s", "$t"}) + "+" + StringOperand()); return;
+      case 5: case 6: Emit(Print()); return;
+      case 7: Emit(OneOf<std::string>({"/len", "/val", "/str"}) + " " + Number() + "," + Expression()); return;
+      case 8: Emit("/mid $t," + StringExpression() + "," + NumberOperand() + "," + NumberOperand()); return;
+      case 9: Emit("/gosub *sub" + std::to_string(Pick(0, 1))); return;
+      case 10:
+        Emit(OneOf<std::string>({"/go *fwd", "/ret", "/loop", "/retlnk", "/nothing", "$m[9]=1", "$a=1/0", "$a=\"x\"*2",
+                                 "/write $a", "/open \"out.txt\",1", "/close", "/link \"sub.qrs\""}));
+        return;
+      case 11: Emit("/link \"sub.qrs\""); return;
+      case 12: case 13: IfBlock(depth); return;
+      case 14: case 15: Loop(depth); return;
+      case 16: Backward(depth); return;
+      case 17: ArgumentBrace(depth); return;
+      default: Emit(Number() + "=" + Number() + "+" + std::to_string(Pick(1, 3)));
+    }
+  }
+
+  void Body(int depth) {
+    int n = Pick(0, 3);
+    for (int i = 0; i < n; ++i) Statement(depth + 1);
+  }
+
+  // "/if c {" ... "}" with an else branch now and then; the closing brace on a
+  // line of its own or at the end of the block's last statement.
+  void IfBlock(int depth) {
+    Emit("/if " + Condition() + " {");
+    Body(depth);
+    if (Chance(3)) {
+      Emit("}else{");
+      Body(depth);
+    }
+    if (Chance(3) && !out_->back().ends_with("{")) {
+      out_->back() += "}";
+    } else {
+      Emit("}");
+    }
+  }
+
+  // A block closed in an argument piece of a command given too few arguments, so
+  // that the statements after it are taken as its arguments when the block runs.
+  void ArgumentBrace(int depth) {
+    Emit("/if " + Condition() + " {");
+    Body(depth);
+    Emit(OneOf<std::string>({"/print 0,0,0}", "/print 0,0}", "/len $a,1}", "/mid $t,\"abc\",1}"}));
+    Body(depth);
+  }
+
+  // A counted loop over a few rounds, its counter its own.
+  void Loop(int depth) {
+    std::string counter = "$r" + std::to_string(loops_++);
+    Emit("/repeat " + counter + "," + std::to_string(Pick(0, 2)) + "," + std::to_string(Pick(0, 3)));
+    counters_.push_back(counter);
+    Body(depth);
+    counters_.pop_back();
+    Emit("/loop");
+  }
+
+  // A jump back, taken a few times only.
+  void Backward(int depth) {
+    std::string label = "*back" + std::to_string(labels_++);
+    std::string guard = "$g" + std::to_string(labels_);
+    Emit(label);
+    Emit(guard + "=" + guard + "+1");
+    counters_.push_back(guard);
+    Body(depth);
+    counters_.pop_back();
+    Emit("/if " + guard + "<" + std::to_string(Pick(1, 3)) + " {");
+    Emit("/go " + label);
+    Emit("}");
+  }
+
+  std::mt19937_64 random_;
+  std::vector<std::string>* out_ = nullptr;
+  int labels_ = 0;
+  int loops_ = 0;
+  std::vector<std::string> counters_;  // of the loops around the statement made now
+};
+
+}  // namespace
+
+Program Generate(uint64_t seed) { return Generator(seed).Make(); }
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace differential
