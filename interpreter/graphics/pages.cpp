@@ -82,7 +82,7 @@ int Pages::LineHeight(const PageState& state) {
   return QFontMetrics(FontFor(state)).height();
 }
 
-void Pages::PrintText(int page, const Text& text) {
+void Pages::PrintText(int page, TextView text) {
   PageState& st = states_[page];
   QFont font = FontFor(st);
   QFontMetrics metrics(font);
@@ -90,7 +90,7 @@ void Pages::PrintText(int page, const Text& text) {
     // Characters of the code page advance at least one pixel each, so no page shows
     // more of one line than this; the rest is clipped away in any case.
     constexpr size_t kMostVisible = 65536;
-    QString s = QString::fromStdU16String(text.substr(0, kMostVisible));
+    QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(std::min(text.size(), kMostVisible)));
     QPainter painter(&images_[page]);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setFont(font);

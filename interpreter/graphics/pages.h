@@ -66,7 +66,7 @@ class Pages {
   static QFont FontFor(const PageState& state);
   static int LineHeight(const PageState& state);
   // Draws a text at the page's print position and moves to the next line.
-  void PrintText(int page, const Text& text);
+  void PrintText(int page, TextView text);
 
  private:
   std::array<QImage, kCount> images_;
