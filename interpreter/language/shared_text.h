@@ -65,7 +65,7 @@ class SharedText {
       if (more.size() <= 8) {  // a few characters put in without a call
         for (char16_t c : more) *to++ = c;
       } else {
-        std::memcpy(to, more.data(), more.size() * sizeof(char16_t));
+        std::char_traits<char16_t>::copy(to, more.data(), more.size());
       }
       block_->size += more.size();
       return;
