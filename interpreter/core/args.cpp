@@ -5,7 +5,7 @@ namespace quorel {
 
 Arg NextArg(Interp& in) {
   const Piece& p = NextPiece(in);
-  return Arg{&p.text, &p.expr};
+  return Arg{&p.text, &p.expr, &p.target};
 }
 
 namespace {
@@ -31,7 +31,10 @@ ScriptValue Eval(Interp& in, Arg arg) {
   return expr ? Evaluate(in.vars, *expr) : EvaluateOnce(in.vars, *arg.text);
 }
 
-Text EvalText(Interp& in, Arg arg) { return ValueText(Eval(in, arg)); }
+SharedText EvalText(Interp& in, Arg arg) {
+  ScriptValue v = Eval(in, arg);
+  return v.isString ? std::move(v.text) : SharedText(NumberText(v.number));
+}
 int16_t EvalInt16(Interp& in, Arg arg) { return RoundToInt16(EvalNumber(in, arg)); }
 int32_t EvalInt32(Interp& in, Arg arg) { return RoundToInt32(EvalNumber(in, arg)); }
 
@@ -39,8 +42,13 @@ void RequireVariable(const Text& raw) {
   if (raw.empty() || raw[0] != u'$') RaiseScriptError(u"変数を指定して下さい。");
 }
 
-void StoreResult(Interp& in, const Text& raw, ScriptValue value) {
-  StoreValue(in.vars, raw, std::move(value), false);
+const Target& ResultTarget(Arg arg) {
+  if (!*arg.target) *arg.target = std::make_shared<const Target>(CompileTarget(*arg.text));
+  return **arg.target;
+}
+
+void StoreResult(Interp& in, Arg result, ScriptValue value) {
+  StoreValue(in.vars, ResultTarget(result), std::move(value), false);
 }
 
 void StoreReserved(Interp& in, int32_t slot, ScriptValue value) {

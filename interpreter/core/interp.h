@@ -33,12 +33,14 @@ struct Piece {
   int32_t line = 0;  // the source line the piece starts on
   mutable std::shared_ptr<Expr> expr;       // the text as an expression, once compiled
   mutable std::shared_ptr<Statement> stmt;  // the text as a statement, once examined
+  mutable std::shared_ptr<const Target> target;  // the text as a result variable, once compiled
 };
 
-// A command argument: its text, and where its compiled form is kept.
+// A command argument: its text, and where its compiled forms are kept.
 struct Arg {
   const Text* text;
   std::shared_ptr<Expr>* compiled;
+  std::shared_ptr<const Target>* target;  // as a result variable
   const Text& Raw() const { return *text; }
 };
 
@@ -102,11 +104,12 @@ struct Statement {
   int command = -1;            // index in the command table, -1 when not there
   Text argText;                // the text behind the first blank
   std::shared_ptr<Expr> argExpr;
+  mutable std::shared_ptr<const Target> argTarget;  // the argument as a result variable
 };
 
 // A statement's own argument, as its command's handler takes it.
 inline Arg ArgOf(const Statement& st) {
-  return Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr)};
+  return Arg{&st.argText, const_cast<std::shared_ptr<Expr>*>(&st.argExpr), &st.argTarget};
 }
 
 struct Interp {

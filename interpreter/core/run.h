@@ -46,14 +46,25 @@ int ShowBox(Interp& in, int style, const Text& title, const Text& text, bool ans
 
 // ---- helpers for command handlers ----
 Arg NextArg(Interp& in);
-ScriptValue Eval(Interp& in, Arg arg);
-Text EvalText(Interp& in, Arg arg);                // ValueText of the value
+ScriptValue Eval(Interp& in, Arg arg);             // a string's characters shared, not copied
+SharedText EvalText(Interp& in, Arg arg);          // ValueText of the value, shared the same way
 int16_t EvalInt16(Interp& in, Arg arg);            // ValueNumber rounded to 16 bits
 int32_t EvalInt32(Interp& in, Arg arg);            // ValueNumber rounded to 32 bits
 // Raises "変数を指定して下さい。" unless the raw text starts with "$".
 void RequireVariable(const Text& raw);
-// Stores a command's result into the variable named by raw text.
-void StoreResult(Interp& in, const Text& raw, ScriptValue value);
+// The argument as a result variable, compiled at its first use and kept with it.
+const Target& ResultTarget(Arg arg);
+// Stores a command's result into the variable the argument names.
+void StoreResult(Interp& in, Arg result, ScriptValue value);
+// Stores a string result of `n` characters that fill(out) writes straight into the
+// variable (VariableTable::BuildText says what `fill` may read).
+template <typename Fill>
+void StoreBuiltText(Interp& in, Arg result, size_t n, Fill&& fill) {
+  const Target& target = ResultTarget(result);
+  ResultPlace place = PlaceResult(in.vars, target, false);
+  in.vars.BuildText(place.slot, n, fill);
+  ReportResult(in.vars, target, place);
+}
 void StoreReserved(Interp& in, int32_t slot, ScriptValue value);
 // Lets the window handle its pending events; ends the program if it was closed.
 void YieldToEvents(Interp& in);

@@ -29,7 +29,7 @@ void Trace::WriteStatement(const Interp& in) {
 }
 
 void Trace::Stored(const Text& variable, const ScriptValue& value) {
-  Text shown = value.isString ? u"\"" + value.text + u"\"" : ValueText(value);
+  Text shown = value.isString ? u"\"" + value.text.str() + u"\"" : ValueText(value);
   WriteLine(u"  " + variable + u" = " + OnOneLine(shown));
 }
 

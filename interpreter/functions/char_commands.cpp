@@ -6,16 +6,17 @@
 namespace quorel {
 
 void CmdAsc(Interp& in, Arg arg, int) {
-  Text text = EvalText(in, NextArg(in));
+  SharedText text = EvalText(in, NextArg(in));
   RequireVariable(arg.Raw());
   if (text.empty()) ThrowFault(kFaultInvalidArgument);
-  StoreResult(in, arg.Raw(), ScriptValue::Number(CodeOfChar(text[0])));
+  StoreResult(in, arg, ScriptValue::Number(CodeOfChar(text[0])));
 }
 
 void CmdChr(Interp& in, Arg arg, int) {
   int32_t code = ValueToInt32Direct(Eval(in, NextArg(in)));
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::String(Text(1, CharOfCode(code))));
+  char16_t c = CharOfCode(code);
+  StoreBuiltText(in, arg, 1, [c](char16_t* out) { *out = c; });
 }
 
 }  // namespace quorel

@@ -33,17 +33,17 @@ Text DateText(const std::tm& t) {
 
 void CmdTime(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::String(TimeText(LocalNow())));
+  StoreResult(in, arg, ScriptValue::String(TimeText(LocalNow())));
 }
 
 void CmdDate(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::String(DateText(LocalNow())));
+  StoreResult(in, arg, ScriptValue::String(DateText(LocalNow())));
 }
 
 void CmdVer(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::String(kVersionText));
+  StoreResult(in, arg, ScriptValue::String(kVersionText));
 }
 
 }  // namespace quorel

@@ -9,20 +9,22 @@ namespace quorel {
 void CmdStr(Interp& in, Arg arg, int) {
   double n = ValueNumber(Eval(in, NextArg(in)));
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::String(SignedNumberText(n)));
+  Text digits = SignedNumberText(n);  // a few characters, held in the Text itself
+  StoreBuiltText(in, arg, digits.size(), [&digits](char16_t* out) { digits.copy(out, digits.size()); });
 }
 
 void CmdVal(Interp& in, Arg arg, int) {
   int32_t n = EvalInt32(in, NextArg(in));
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::Number(n));
+  StoreResult(in, arg, ScriptValue::Number(n));
 }
 
 void CmdHex(Interp& in, Arg arg, int) {
   int32_t value = EvalInt32(in, NextArg(in));
   int32_t digits = EvalInt32(in, NextArg(in));
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::String(HexText(value, digits)));
+  HexForm form = HexFormOf(value, digits);
+  StoreBuiltText(in, arg, form.width, [&form](char16_t* out) { form.WriteTo(out); });
 }
 
 }  // namespace quorel

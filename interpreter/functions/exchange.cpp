@@ -12,12 +12,12 @@ void Exchange(Interp& in, Arg first, ScriptValue (*carry)(const ScriptValue&)) {
   RequireVariable(second.Raw());
   RequireVariable(first.Raw());
   StoreReserved(in, kSlotTemp, carry(Eval(in, first)));
-  StoreResult(in, first.Raw(), carry(Eval(in, second)));
-  StoreValue(in.vars, second.Raw(), in.vars.Slot(kSlotTemp), true);
+  StoreResult(in, first, carry(Eval(in, second)));
+  StoreValue(in.vars, ResultTarget(second), in.vars.Slot(kSlotTemp), true);
 }
 
 ScriptValue AsNumber(const ScriptValue& v) { return ScriptValue::Number(ValueNumber(v)); }
-ScriptValue AsString(const ScriptValue& v) { return ScriptValue::String(ValueText(v)); }
+ScriptValue AsString(const ScriptValue& v) { return v.isString ? v : ScriptValue::String(NumberText(v.number)); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@ void CmdRnd(Interp& in, Arg arg, int) {
   int64_t count = static_cast<int64_t>(b) - a + 1;
   if (count > INT32_MAX) ThrowFault(kFaultOverflow);
   double drawn = std::floor(r * static_cast<double>(count)) + a;
-  StoreResult(in, arg.Raw(), ScriptValue::Number(RoundToInt32(drawn)));
+  StoreResult(in, arg, ScriptValue::Number(RoundToInt32(drawn)));
 }
 
 }  // namespace quorel

@@ -36,7 +36,7 @@ void CmdBcolor(Interp& in, Arg arg, int) {
 }
 
 void CmdFont(Interp& in, Arg arg, int) {
-  Text face = EvalText(in, arg);
+  Text face = EvalText(in, arg).str();
   int16_t points = EvalInt16(in, NextArg(in));
   int16_t style = EvalInt16(in, NextArg(in));
   if (points < 1) RaiseScriptError(u"フォントサイズは1以上を指定して下さい。");

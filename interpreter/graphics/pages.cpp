@@ -49,7 +49,7 @@ void Pages::Touched(int page, const Rect& area) {
   if (view_) view_->ScheduleRepaint(touched);
 }
 
-void Pages::PrintText(int page, const Text& text) {
+void Pages::PrintText(int page, TextView text) {
   PageState& st = states_[page];
   FontSpec font = st.Font();
   Rect area = DrawText(images_[page], glyphs_, font, st.printX, st.printY, text, ToPixel(st.fore));

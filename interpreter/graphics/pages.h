@@ -72,7 +72,7 @@ class Pages {
   void Touched(int page, const Rect& area);
 
   // Draws a text at the page's print position and moves to the next line.
-  void PrintText(int page, const Text& text);
+  void PrintText(int page, TextView text);
 
  private:
   std::array<Image, kCount> images_;

@@ -13,9 +13,9 @@ namespace quorel {
 
 namespace {
 
-Text LoadFailure(LoadResult result, const Text& name) {
+Text LoadFailure(LoadResult result, TextView name) {
   switch (result) {
-    case LoadResult::kMissing: return u"\"" + name + u"\"というファイルは存在しません。";
+    case LoadResult::kMissing: return u"\"" + Text(name) + u"\"というファイルは存在しません。";
     case LoadResult::kTooLarge:
       return u"画像が大きすぎます。(読み込める画像は" + DecimalText(Pages::kMaxPixels) +
              u"ピクセルまでです)";
@@ -25,7 +25,7 @@ Text LoadFailure(LoadResult result, const Text& name) {
 
 void LoadOntoPage(Interp& in, Arg arg) {
   int16_t page = EvalInt16(in, arg);
-  Text name = EvalText(in, NextArg(in));
+  SharedText name = EvalText(in, NextArg(in));
   int16_t x = EvalInt16(in, NextArg(in));
   int16_t y = EvalInt16(in, NextArg(in));
   CheckPage(page);
@@ -62,7 +62,7 @@ void CmdPload(Interp& in, Arg arg, int) {
 
 void CmdPicsave(Interp& in, Arg arg, int) {
   int16_t page = EvalInt16(in, arg);
-  Text name = EvalText(in, NextArg(in));
+  SharedText name = EvalText(in, NextArg(in));
   CheckPage(page);
   std::optional<std::string> host = in.paths.ForWriting(name);
   if (!host) ThrowFault(FaultForErrno(ENOENT));

@@ -15,7 +15,7 @@ constexpr size_t kMostMaskBytes = 64u << 20;
 // more of one line than this; the rest is clipped away in any case.
 constexpr size_t kMostVisible = 65536;
 
-char32_t CharacterAt(const Text& text, size_t& i) {
+char32_t CharacterAt(std::u16string_view text, size_t& i) {
   char32_t c = text[i++];
   if (c >= 0xD800 && c < 0xDC00 && i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000)
     c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
@@ -66,7 +66,7 @@ const Glyph& GlyphCache::Find(const FontSpec& font, char32_t character) {
   return face.glyphs.emplace(character, std::move(glyph)).first->second;
 }
 
-Rect DrawText(Image& image, GlyphCache& glyphs, const FontSpec& font, int x, int y, const Text& text,
+Rect DrawText(Image& image, GlyphCache& glyphs, const FontSpec& font, int x, int y, std::u16string_view text,
               Pixel colour) {
   if (text.empty()) return Rect{};
   LineMetrics metrics = glyphs.Metrics(font);

@@ -2,6 +2,7 @@
 // page in one colour.
 #pragma once
 #include <cstddef>
+#include <string_view>
 #include <unordered_map>
 
 #include "graphics/glyph_source.h"
@@ -36,7 +37,7 @@ constexpr int kTabStop = 80;
 
 // Draws `text` with the top-left corner of its line at (x, y); only covered pixels
 // change. Returns the area that may have changed.
-Rect DrawText(Image& image, GlyphCache& glyphs, const FontSpec& font, int x, int y, const Text& text,
+Rect DrawText(Image& image, GlyphCache& glyphs, const FontSpec& font, int x, int y, std::u16string_view text,
               Pixel colour);
 
 }  // namespace quorel

@@ -8,21 +8,23 @@ namespace quorel {
 
 namespace {
 
-// The text a value prints as: a number gets a blank where its minus sign would be.
-Text PrintedText(const ScriptValue& v) {
+// The text a value prints as: a string itself, read in place; a number with a blank
+// where its minus sign would be, written into `number`.
+TextView PrintedText(const ScriptValue& v, Text& number) {
   if (v.isString) return v.text;
-  Text t = NumberText(v.number);
-  if (t[0] != u'-') t.insert(0, 1, u' ');
-  return t;
+  number = NumberText(v.number);
+  if (number[0] != u'-') number.insert(0, 1, u' ');
+  return number;
 }
 
 void PrintValue(Interp& in, int page, const ScriptValue& value) {
   Pages& pages = PagesOf(in);
   const PageState& st = pages.State(page);
-  Text text = PrintedText(value);
+  Text number;
+  TextView text = PrintedText(value, number);
   if (in.transcript)
     in.transcript->Write("text", {DecimalText(page), DecimalText(st.printX),
-                                  DecimalText(st.printY), text});
+                                  DecimalText(st.printY), Text(text)});
   pages.PrintText(page, text);
 }
 
@@ -68,7 +70,7 @@ void CmdPrint(Interp& in, Arg arg, int) {
 }
 
 void CmdTitle(Interp& in, Arg arg, int) {
-  Text caption = EvalText(in, arg);
+  Text caption = EvalText(in, arg).str();
   if (in.transcript) in.transcript->Write("title", {caption});
   in.host->SetCaption(caption);
 }

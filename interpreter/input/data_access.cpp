@@ -20,7 +20,7 @@ void WriteBytes(std::FILE* f, const char* bytes, size_t n) {
 
 // The text in code page 932 (a character it lacks as "?") and CR LF, written in
 // pieces so that a long text needs no second copy.
-void WriteLine(std::FILE* f, const Text& text) {
+void WriteLine(std::FILE* f, TextView text) {
   char chunk[1 << 16];
   size_t used = 0;
   for (char16_t c : text) {
@@ -51,7 +51,7 @@ void CmdRead(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
   std::FILE* f = in.dataFile->file;
   if (AtEndOfData(f)) RaiseScriptError(u"これ以上データがありません。");
-  StoreResult(in, arg.Raw(), FieldValue(ReadDataField(f)));
+  StoreResult(in, arg, FieldValue(ReadDataField(f)));
 }
 
 void CmdWrite(Interp& in, Arg arg, int) {
@@ -59,7 +59,11 @@ void CmdWrite(Interp& in, Arg arg, int) {
   if (DataFileState(in) != 2)
     RaiseScriptError(u"どの外部ファイルにデータを書き込むか指定されていません。");
   RequireVariable(arg.Raw());
-  WriteLine(in.dataFile->file, value.isString ? value.text : SignedNumberText(value.number));
+  if (value.isString) {
+    WriteLine(in.dataFile->file, value.text);
+  } else {
+    WriteLine(in.dataFile->file, SignedNumberText(value.number));
+  }
 }
 
 void CmdClose(Interp& in, Arg, int) {

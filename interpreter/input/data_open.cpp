@@ -28,19 +28,19 @@ std::string ParentFolder(const std::string& name) {
 }
 
 // Only a regular file is read: a folder or a device never ends its data.
-std::FILE* OpenForReading(Interp& in, const Text& path) {
+std::FILE* OpenForReading(Interp& in, TextView path) {
   std::string name = in.paths.ForReading(path).host;
   int error = 0;
   std::FILE* f = regularfile::OpenStreamForReading(name, error);
   if (f) return f;
   if (error == ENOENT && IsFolder(ParentFolder(name)))
-    RaiseScriptError(path + u"というファイルは存在しません。");
+    RaiseScriptError(Text(path) + u"というファイルは存在しません。");
   ThrowFileFault(error, false);
 }
 
 // A regular file is created or emptied; a character device (such as a null
 // device) is written as it is. Anything else could block or is no file.
-std::FILE* OpenForWriting(Interp& in, const Text& path) {
+std::FILE* OpenForWriting(Interp& in, TextView path) {
   std::optional<std::string> name = in.paths.ForWriting(path);
   if (!name) ThrowFileFault(ENOENT, true);
   int error = 0;
@@ -55,11 +55,11 @@ void OpenDataFile(Interp& in, Arg arg) {
   if (mode < 0 || mode > 1) RaiseScriptError(u"読み書きのモードは0か1を指定してください。");
   if (DataFileState(in) > 0)
     RaiseScriptError(u"ファイルはすでに開いています。一度閉じてから/open文を指定してください。");
-  Text path = EvalText(in, arg);
+  SharedText path = EvalText(in, arg);
   if (!in.dataFile) in.dataFile = std::make_unique<DataFile>();
   DataFile& data = *in.dataFile;
   data.state = static_cast<int16_t>(mode + 1);
-  if (path.find(u'\0') != Text::npos) ThrowFileFault(EINVAL, mode == 1);
+  if (path.view().find(u'\0') != TextView::npos) ThrowFileFault(EINVAL, mode == 1);
   data.file = mode == 0 ? OpenForReading(in, path) : OpenForWriting(in, path);
 }
 

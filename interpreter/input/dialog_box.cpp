@@ -21,9 +21,9 @@ int StyleOfType(int16_t type) {
 }  // namespace
 
 void CmdDialog(Interp& in, Arg arg, int) {
-  Text message = EvalText(in, arg);
+  Text message = EvalText(in, arg).str();
   int16_t type = EvalInt16(in, NextArg(in));
-  Text title = EvalText(in, NextArg(in));
+  Text title = EvalText(in, NextArg(in)).str();
   int answer = ShowBox(in, StyleOfType(type), title, message, /*answerable=*/true);
   StoreReserved(in, kSlotStat, ScriptValue::Number(answer));
 }

@@ -5,7 +5,7 @@
 namespace quorel {
 
 void CmdInput(Interp& in, Arg arg, int) {
-  Text prompt = EvalText(in, NextArg(in));
+  Text prompt = EvalText(in, NextArg(in)).str();
   ScriptValue initial = Eval(in, NextArg(in));
   RequireVariable(arg.Raw());
   Text shown = ValueText(initial);
@@ -13,9 +13,9 @@ void CmdInput(Interp& in, Arg arg, int) {
   std::optional<Text> answer = in.host->InputBox(prompt, shown);
   // An empty answer, cancelled or not, keeps the default with its kind.
   if (answer && !answer->empty())
-    StoreResult(in, arg.Raw(), ScriptValue::String(std::move(*answer)));
+    StoreResult(in, arg, ScriptValue::String(std::move(*answer)));
   else
-    StoreResult(in, arg.Raw(), std::move(initial));
+    StoreResult(in, arg, std::move(initial));
 }
 
 }  // namespace quorel

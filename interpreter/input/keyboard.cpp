@@ -20,7 +20,7 @@ int LowestKeyDown(Interp& in) {
 
 void CmdInkey(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::Number(LowestKeyDown(in)));
+  StoreResult(in, arg, ScriptValue::Number(LowestKeyDown(in)));
   YieldToEvents(in);
 }
 
@@ -28,7 +28,7 @@ void CmdKeyst(Interp& in, Arg arg, int) {
   int16_t key = EvalInt16(in, NextArg(in));
   RequireVariable(arg.Raw());
   if (key < 1 || key > 255) RaiseScriptError(u"キー番号は1～255の範囲内で設定して下さい。");
-  StoreResult(in, arg.Raw(), ScriptValue::Number(in.host->KeyState(key) != 0 ? 1 : 0));
+  StoreResult(in, arg, ScriptValue::Number(in.host->KeyState(key) != 0 ? 1 : 0));
 }
 
 }  // namespace quorel

@@ -16,10 +16,10 @@ int16_t LastInside(int16_t a, int16_t b) {
 }  // namespace
 
 void CmdMouse(Interp& in, Arg arg, int) {
-  const Text& second = NextArg(in).Raw();
-  if (arg.Raw().empty() || arg.Raw()[0] != u'$' || second.empty() || second[0] != u'$')
+  Arg second = NextArg(in);
+  if (arg.Raw().empty() || arg.Raw()[0] != u'$' || second.Raw().empty() || second.Raw()[0] != u'$')
     RaiseScriptError(u"変数を指定して下さい。");
-  StoreResult(in, arg.Raw(), ScriptValue::Number(in.mouseX));
+  StoreResult(in, arg, ScriptValue::Number(in.mouseX));
   StoreResult(in, second, ScriptValue::Number(in.mouseY));
 }
 
@@ -33,7 +33,7 @@ void CmdChkrect(Interp& in, Arg arg, int) {
   int16_t right = LastInside(x, w);
   int16_t bottom = LastInside(y, h);
   bool inside = in.mouseX >= x && in.mouseX <= right && in.mouseY >= y && in.mouseY <= bottom;
-  StoreResult(in, arg.Raw(), ScriptValue::Number(inside ? 1 : 0));
+  StoreResult(in, arg, ScriptValue::Number(inside ? 1 : 0));
 }
 
 }  // namespace quorel

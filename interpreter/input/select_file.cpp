@@ -18,7 +18,7 @@ Text DialogFolder(Interp& in) {
 }  // namespace
 
 void CmdSelfile(Interp& in, Arg arg, int) {
-  Text filter = EvalText(in, NextArg(in));
+  Text filter = EvalText(in, NextArg(in)).str();
   int16_t mode = EvalInt16(in, NextArg(in));
   RequireVariable(arg.Raw());
   if (filter.empty()) RaiseScriptError(u"選択するファイル形式を指定して下さい。");
@@ -26,7 +26,7 @@ void CmdSelfile(Interp& in, Arg arg, int) {
   Text folder = DialogFolder(in);
   if (in.transcript) in.transcript->Write("filedialog", {save ? u"save" : u"open", filter, folder});
   Text path = in.host->FileDialog(save, filter, folder);
-  StoreResult(in, arg.Raw(), ScriptValue::String(std::move(path)));
+  StoreResult(in, arg, ScriptValue::String(std::move(path)));
 }
 
 }  // namespace quorel

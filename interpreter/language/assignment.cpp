@@ -8,10 +8,8 @@ namespace {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// The target after its index has been evaluated.
-struct ResolvedTarget {
-  ScriptValue index;  // element: the index value
-};
+// The target after its index has been evaluated (element: the index value).
+using ResolvedTarget = ResultPlace;
 
 // The target as error messages show it: an element with its evaluated index.
 Text Shown(const Target& t, const ResolvedTarget& r) {
@@ -32,7 +30,7 @@ ResolvedTarget PrepareTarget(const VariableTable& vars, const Target& t) {
 int32_t FindTarget(const VariableTable& vars, const Target& t, const ResolvedTarget& r) {
   if (t.element) {
     const ScriptValue& i = r.index;
-    int32_t index = RoundToInt32(i.isString ? LeadingNumber(i.text + t.rest) : NumberAsText(i.number));
+    int32_t index = RoundToInt32(i.isString ? LeadingNumber(i.text.str() + t.rest) : NumberAsText(i.number));
     if (t.slot == 0) t.slot = vars.FindArray(t.key);
     return t.slot == 0 ? 0 : vars.ElementSlot(t.slot, index);
   }
@@ -54,14 +52,18 @@ int32_t CreateVariable(VariableTable& vars, const Target& t, const Text& shown) 
   return slot;
 }
 
+// The slot a store into the target writes, created when missing.
+int32_t SlotToStore(VariableTable& vars, const Target& t, const ResolvedTarget& r, bool reserved) {
+  int32_t slot = FindTarget(vars, t, r);
+  if (slot == 0) return CreateVariable(vars, t, Shown(t, r));
+  if (!reserved && IsReservedName(t.element ? t.key : t.name))
+    throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
+  return slot;
+}
+
 void Store(VariableTable& vars, const Target& t, const ResolvedTarget& r, ScriptValue&& value,
            bool reserved) {
-  int32_t slot = FindTarget(vars, t, r);
-  if (slot == 0) {
-    slot = CreateVariable(vars, t, Shown(t, r));
-  } else if (!reserved && IsReservedName(t.element ? t.key : t.name)) {
-    throw ScriptErrorRaised{u"予約された変数に値を代入することはできません。"};
-  }
+  int32_t slot = SlotToStore(vars, t, r, reserved);
   vars.Set(slot, std::move(value));
   if (vars.Watcher()) vars.Watcher()->Stored(Shown(t, r), vars.Slot(slot));
 }
@@ -205,10 +207,23 @@ void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved) {
   ExecuteAssignment(vars, *CompileAssignment(text), reserved);
 }
 
+ResultPlace PlaceResult(VariableTable& vars, const Target& target, bool reserved) {
+  // A plain variable found before is its own place.
+  if (!target.element && target.slot != 0 && (reserved || !target.reservedName)) return {target.slot, {}};
+  ResultPlace place = PrepareTarget(vars, target);
+  place.slot = SlotToStore(vars, target, place, reserved);
+  return place;
+}
+
+void ReportResult(const VariableTable& vars, const Target& target, const ResultPlace& place) {
+  if (vars.Watcher()) vars.Watcher()->Stored(Shown(target, place), vars.Slot(place.slot));
+}
+
 void StoreValue(VariableTable& vars, const Target& target, ScriptValue value, bool reserved) {
   if (!value.isString) value.number = NumberAsText(value.number);
-  ResolvedTarget r = PrepareTarget(vars, target);
-  Store(vars, target, r, std::move(value), reserved);
+  ResultPlace place = PlaceResult(vars, target, reserved);
+  vars.Set(place.slot, std::move(value));
+  ReportResult(vars, target, place);
 }
 
 void StoreValue(VariableTable& vars, TextView targetText, ScriptValue value, bool reserved) {

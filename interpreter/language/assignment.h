@@ -37,6 +37,17 @@ void ExecuteAssignment(VariableTable& vars, const Assignment& a, bool reserved);
 // Compiles and runs an assignment text.
 void ExecuteAssignment(VariableTable& vars, TextView text, bool reserved);
 
+// Where a command's result goes: the slot of its target, found or created as a
+// store finds or creates it and with a store's errors, before the value is put
+// there; the element's index value is kept for the trace.
+struct ResultPlace {
+  int32_t slot = 0;
+  ScriptValue index;
+};
+ResultPlace PlaceResult(VariableTable& vars, const Target& target, bool reserved);
+// Tells the table's watcher, if any, what the place holds now.
+void ReportResult(const VariableTable& vars, const Target& target, const ResultPlace& place);
+
 // Stores a value that a command computed into the variable its argument names.
 // The value arrives whole: a string unchanged, a number rounded to 15 digits.
 void StoreValue(VariableTable& vars, const Target& target, ScriptValue value, bool reserved);

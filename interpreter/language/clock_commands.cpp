@@ -9,7 +9,7 @@ void CmdDelay(Interp& in, Arg arg, int) { WaitMilliseconds(in, ValueToInt32Direc
 
 void CmdGetms(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
-  StoreResult(in, arg.Raw(), ScriptValue::Number(static_cast<int32_t>(in.host->TickCount())));
+  StoreResult(in, arg, ScriptValue::Number(static_cast<int32_t>(in.host->TickCount())));
 }
 
 }  // namespace quorel

@@ -62,7 +62,7 @@ inline int Order(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 }
 
 // Equal texts, compared four characters at a time.
-inline bool SameText(const Text& a, const Text& b) {
+inline bool SameText(TextView a, TextView b) {
   size_t n = a.size();
   if (n != b.size()) return false;
   const char16_t* p = a.data();

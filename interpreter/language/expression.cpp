@@ -51,7 +51,7 @@ Operand CompileOperand(TextView text) {
   if (!text.empty() && text[0] == u'"') {
     Operand o;
     size_t close = text.find(u'"', 1);
-    o.constant = ScriptValue::String(Text(text.substr(1, close == TextView::npos ? TextView::npos : close - 1)));
+    o.constant = ScriptValue::String(text.substr(1, close == TextView::npos ? TextView::npos : close - 1));
     return o;
   }
   return NumberOperand(text);
@@ -113,9 +113,9 @@ namespace {
 void Join(ScriptValue& acc, const ScriptValue& r) {
   if (!acc.isString) acc = ScriptValue::String(NumberText(acc.number));
   Text number;
-  const Text& right = r.isString ? r.text : (number = NumberText(r.number));
+  TextView right = r.isString ? r.text.view() : TextView(number = NumberText(r.number));
   if (acc.text.size() + right.size() > kMaxStringLength) ThrowFault(kFaultOutOfMemory);
-  acc.text += right;
+  acc.text.append(right);
 }
 
 void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {

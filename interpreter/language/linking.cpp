@@ -5,7 +5,7 @@
 namespace quorel {
 
 void CmdLink(Interp& in, Arg arg, int) {
-  Text path = EvalText(in, arg);
+  Text path = EvalText(in, arg).str();
   if (static_cast<int>(in.linkStack.size()) >= kMaxLinkDepth)
     RaiseScriptError(u"連結するファイルが多すぎます。\r連結できるファイルの最大数は" +
                      DecimalText(kMaxLinkDepth) + u"です。");

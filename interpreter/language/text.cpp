@@ -26,15 +26,23 @@ char16_t UpperChar(char16_t c) {
 
 }  // namespace
 
+void LowerCaseInto(TextView text, char16_t* out) {
+  for (char16_t c : text) *out++ = LowerChar(c);
+}
+
+void UpperCaseInto(TextView text, char16_t* out) {
+  for (char16_t c : text) *out++ = UpperChar(c);
+}
+
 Text LowerCase(TextView text) {
-  Text out(text);
-  for (char16_t& c : out) c = LowerChar(c);
+  Text out(text.size(), u'\0');
+  LowerCaseInto(text, out.data());
   return out;
 }
 
 Text UpperCase(TextView text) {
-  Text out(text);
-  for (char16_t& c : out) c = UpperChar(c);
+  Text out(text.size(), u'\0');
+  UpperCaseInto(text, out.data());
   return out;
 }
 

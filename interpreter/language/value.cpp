@@ -122,7 +122,15 @@ Text NumberText(double n) {
   return Ascii(out);
 }
 
-Text ValueText(const ScriptValue& v) { return v.isString ? v.text : NumberText(v.number); }
+Text ValueText(const ScriptValue& v) { return v.isString ? v.text.str() : NumberText(v.number); }
+
+namespace {
+
+bool IsDecimalChar(char16_t c) {
+  return IsDigit(c) || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E' || c == u'd' || c == u'D';
+}
+
+}  // namespace
 
 double LeadingNumber(TextView text) {
   // Up to 15 plain digits, the commonest case, are their own value.
@@ -132,14 +140,20 @@ double LeadingNumber(TextView text) {
     while (k < text.size() && text[k] >= u'0' && text[k] <= u'9') whole = whole * 10 + (text[k++] - u'0');
     if (k == text.size()) return static_cast<double>(whole);
   }
-  std::u16string s;
-  s.reserve(text.size());
-  for (char16_t c : text)
-    if (!IsSkippedBlank(c)) s.push_back(c);
-  if (s.size() >= 2 && s[0] == u'&') {
-    if (s[1] == u'h' || s[1] == u'H') return RadixNumber(s, 2, true);
-    if (s[1] == u'o' || s[1] == u'O') return RadixNumber(s, 2, false);
+  size_t first = 0;
+  while (first < text.size() && IsSkippedBlank(text[first])) ++first;
+  if (first < text.size() && text[first] == u'&') {
+    size_t second = first + 1;
+    while (second < text.size() && IsSkippedBlank(text[second])) ++second;
+    char16_t c = second < text.size() ? text[second] : u'\0';
+    if (c == u'h' || c == u'H') return RadixNumber(text, second + 1, true);
+    if (c == u'o' || c == u'O') return RadixNumber(text, second + 1, false);
   }
+  // The characters a number can be made of, blanks left out: the scan stops at the
+  // first other one, so the rest of a long text is not looked at.
+  std::u16string s;
+  for (size_t k = first; k < text.size() && (IsSkippedBlank(text[k]) || IsDecimalChar(text[k])); ++k)
+    if (!IsSkippedBlank(text[k])) s.push_back(text[k]);
   std::string number;
   ScanDecimal(s, number);
   return ParseChecked(number);
@@ -167,11 +181,11 @@ int16_t RoundToInt16(double n) {
 
 void ThrowOverflow() { ThrowFault(kFaultOverflow); }
 
-int32_t StringToInt32Direct(const Text& t) {
+int32_t StringToInt32Direct(TextView t) {
   size_t begin = 0, end = t.size();
   while (begin < end && (t[begin] == u' ' || t[begin] == u'\t')) ++begin;
   while (end > begin && (t[end - 1] == u' ' || t[end - 1] == u'\t')) --end;
-  std::u16string body = t.substr(begin, end - begin);
+  std::u16string body(t.substr(begin, end - begin));
   if (body.empty()) ThrowFault(kFaultTypeMismatch);
   if (body.size() >= 3 && body[0] == u'&' &&
       (body[1] == u'h' || body[1] == u'H' || body[1] == u'o' || body[1] == u'O')) {

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace quorel {
+#include "language/shared_text.h"
 
-using Text = std::u16string;
-using TextView = std::u16string_view;
+namespace quorel {
 
 // The longest string a script can build: longer is fault 7, before memory runs out.
 constexpr size_t kMaxStringLength = size_t{1} << 26;
@@ -16,10 +15,10 @@ constexpr size_t kMaxStringLength = size_t{1} << 26;
 struct ScriptValue {
   bool isString = false;
   double number = 0;
-  Text text;
+  SharedText text;  // shared with every copy of the value
 
   static ScriptValue Number(double n) { return ScriptValue{false, n, {}}; }
-  static ScriptValue String(Text s) { return ScriptValue{true, 0, std::move(s)}; }
+  static ScriptValue String(SharedText s) { return ScriptValue{true, 0, std::move(s)}; }
 };
 
 // A number in decimal: at most 15 significant digits, exponent form from 1E+15 up
@@ -53,7 +52,7 @@ inline int32_t RoundToInt32(double n) {
 }
 // A value taken as an integer directly: numbers are rounded, a string must hold
 // a number alone (fault 13 otherwise).
-int32_t StringToInt32Direct(const Text& text);
+int32_t StringToInt32Direct(TextView text);
 inline int32_t ValueToInt32Direct(const ScriptValue& v) {
   return v.isString ? StringToInt32Direct(v.text) : RoundToInt32(v.number);
 }
@@ -69,6 +68,9 @@ namespace quorel {
 // Greek, Cyrillic and the full-width Latin letters.
 Text LowerCase(TextView text);
 Text UpperCase(TextView text);
+// The same written to `out`, which has room for text.size() characters.
+void LowerCaseInto(TextView text, char16_t* out);
+void UpperCaseInto(TextView text, char16_t* out);
 // The text with every blank outside double quotes removed.
 Text StripSpaces(TextView text);
 // The same written to `out`, which has room for text.size() characters; returns the length.

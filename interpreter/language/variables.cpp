@@ -31,38 +31,24 @@ void VariableTable::ResetToReserved() {
 void VariableTable::Set(int32_t slot, ScriptValue&& value) {
   ScriptValue& old = values_[slot];
   int64_t held = heldText_ - static_cast<int64_t>(old.text.size()) + static_cast<int64_t>(value.text.size());
-  if (held > kMaxHeldText) ThrowFault(kFaultOutOfMemory);
+  if (held > kMaxHeldText) OverBudget();
   old = std::move(value);
   heldText_ = held;
 }
 
 void VariableTable::Assign(int32_t slot, const ScriptValue& value) {
   ScriptValue& old = values_[slot];
-  if (&old == &value) return;
   if (!value.isString && !old.isString) {
     old.number = value.number;
     return;
   }
-  if (!value.isString) {
-    Set(slot, ScriptValue::Number(value.number));
-    return;
-  }
   int64_t held = heldText_ - static_cast<int64_t>(old.text.size()) + static_cast<int64_t>(value.text.size());
-  if (held > kMaxHeldText) ThrowFault(kFaultOutOfMemory);
-  old.isString = true;
-  old.number = 0;
-  old.text.assign(value.text);
-  if (old.text.capacity() > 2 * old.text.size() + 64) old.text.shrink_to_fit();
+  if (held > kMaxHeldText) OverBudget();
+  old = value;
   heldText_ = held;
 }
 
-void VariableTable::AppendTextWhole(int32_t slot, TextView more) {
-  Text& text = values_[slot].text;
-  if (text.size() + more.size() > kMaxStringLength || heldText_ + static_cast<int64_t>(more.size()) > kMaxHeldText)
-    ThrowFault(kFaultOutOfMemory);
-  text.append(more);
-  heldText_ += static_cast<int64_t>(more.size());
-}
+void VariableTable::OverBudget() { ThrowFault(kFaultOutOfMemory); }
 
 int32_t VariableTable::FindPlain(TextView name) const {
   auto it = plainIndex_.find(name);

@@ -57,25 +57,35 @@ class VariableTable {
   void DeclareVariable(Text name, int32_t count);
 
   const ScriptValue& Slot(int32_t slot) const { return values_[slot]; }
-  // Puts a value into a slot; text beyond the total budget is fault 7.
+  // Puts a value into a slot; text beyond the total budget is fault 7. The budget
+  // counts the characters of every slot's text, shared or not.
   void Set(int32_t slot, ScriptValue&& value);
-  // Puts a copy of a value into a slot, reusing the slot's room for text.
+  // Puts a copy of a value into a slot: a string's characters are shared, not copied.
   void Assign(int32_t slot, const ScriptValue& value);
   // Overwrites a slot that holds a number with a number.
   void SetNumber(int32_t slot, double n) { values_[slot].number = n; }
-  // Appends to the text a slot holds, in place, within the length and total limits.
-  // A few characters from elsewhere are put in one by one, without a call.
+  // Appends to the text a slot holds, within the length and total limits: in place
+  // when the slot holds its characters alone and has room for more.
   void AppendText(int32_t slot, TextView more) {
-    Text& text = values_[slot].text;
-    const char16_t* own = text.data();
-    bool fromItself = more.data() >= own && more.data() <= own + text.capacity();
-    if (more.size() > 8 || fromItself || text.size() + more.size() > kMaxStringLength ||
-        heldText_ + static_cast<int64_t>(more.size()) > kMaxHeldText)
-      return AppendTextWhole(slot, more);
-    for (char16_t c : more) text.push_back(c);
+    SharedText& text = values_[slot].text;
+    if (text.size() + more.size() > kMaxStringLength || heldText_ + static_cast<int64_t>(more.size()) > kMaxHeldText)
+      OverBudget();
+    text.append(more);
     heldText_ += static_cast<int64_t>(more.size());
   }
-  void AppendTextWhole(int32_t slot, TextView more);
+  // Makes a slot hold the string of `n` characters that fill(out) writes, in the
+  // slot's own room when it holds its characters alone (SharedText::Build says
+  // what `fill` may read); beyond the total budget is fault 7.
+  template <typename Fill>
+  void BuildText(int32_t slot, size_t n, Fill&& fill) {
+    ScriptValue& v = values_[slot];
+    int64_t held = heldText_ - static_cast<int64_t>(v.text.size()) + static_cast<int64_t>(n);
+    if (held > kMaxHeldText) OverBudget();
+    v.text.Build(n, fill);
+    v.isString = true;
+    v.number = 0;
+    heldText_ = held;
+  }
   int64_t HeldText() const { return heldText_; }
 
   int32_t NameCount() const { return static_cast<int32_t>(names_.size()); }
@@ -87,6 +97,8 @@ class VariableTable {
   void Watch(StoreWatcher* watcher) { watcher_ = watcher; }
 
  private:
+  [[noreturn]] static void OverBudget();
+
   std::vector<ScriptValue> values_;  // index 0 unused
   std::vector<NameEntry> names_;
   // Looked up by a TextView without making a Text of it.

@@ -42,7 +42,7 @@ void MusicTimerTick(Interp& in) {
 }
 
 void CmdMusic(Interp& in, Arg arg, int) {
-  Text name = EvalText(in, arg);
+  Text name = EvalText(in, arg).str();
   int16_t mode = EvalInt16(in, NextArg(in));
   Sound& sound = SoundOf(in);
   if (!name.empty()) sound.musicMode = mode == 0 ? 0 : 1;

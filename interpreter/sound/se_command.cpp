@@ -6,7 +6,7 @@
 namespace quorel {
 
 void CmdSe(Interp& in, Arg arg, int) {
-  Text name = EvalText(in, arg);
+  Text name = EvalText(in, arg).str();
   if (in.transcript) in.transcript->Write("se", {name});
   SoundOf(in).Effects().Play(name);
 }

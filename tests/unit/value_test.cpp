@@ -21,7 +21,8 @@ TEST(LeadingNumber, ReadsTheLongestLeadingNumber) {
       {u"12abc", 12}, {u"abc", 0}, {u"", 0}, {u" 1 2 3", 123}, {u"1E3", 1000}, {u"1E+3", 1000},
       {u"1E", 1}, {u"2.5.5", 2.5}, {u"-7", -7}, {u"+4", 4}, {u".5", 0.5}, {u"1d2", 100},
       {u"&HFFFF", -1}, {u"&H10", 16}, {u"&h0FFFF", 65535}, {u"&HFFFFFFFF", -1},
-      {u"&O17", 15}, {u"\t\n5", 5}, {u"=1", 0},
+      {u"&O17", 15}, {u"\t\n5", 5}, {u"=1", 0}, {u"& h 1 0", 16}, {u"1 e 2xyz", 100},
+      {u" - 3 . 5abc", -3.5}, {u"7e+x", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.n) << std::string(c.text, c.text + 0);
 }
