@@ -28,6 +28,15 @@ void Pages::Clear(int page) {
   Touched(page, images_[page].Bounds());
 }
 
+void Pages::PrepareStartScreen() {
+  PageState& zero = states_[0];
+  zero.points = 12;
+  zero.fore = 0xFFFFFF;
+  zero.back = 0x000000;
+  Resize(0, 400, 300);
+  Clear(0);
+}
+
 void Pages::Refresh(int page) {
   if (page != 0) return;
   pending_ = Rect{};

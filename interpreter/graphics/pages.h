@@ -63,6 +63,8 @@ class Pages {
   bool Resize(int page, int width, int height);
   // Fills the page with its background colour and moves the print position home.
   void Clear(int page);
+  // Page 0 as the program starts: 400 x 300, white 12-point text on black.
+  void PrepareStartScreen();
   // Shows page 0 at once (a no-op for the hidden pages).
   void Refresh(int page);
   // Shows page 0 at once where it differs from the window: the area given and

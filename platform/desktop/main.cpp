@@ -47,18 +47,6 @@ int CheckOnly(const Options& options) {
   return report.failed ? 1 : 0;
 }
 
-void PreparePageZero(quorel::Pages& pages) {
-  quorel::PageState& zero = pages.State(0);
-  zero.points = 12;
-  zero.fore = 0xFFFFFF;
-  zero.back = 0x000000;
-  pages.Resize(0, 400, 300);
-  pages.Clear(0);
-}
-
-}  // namespace
-
-namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kLeakChecked = true;
@@ -102,21 +90,9 @@ int main(int argc, char** argv) {
     options.headless = true;
   }
   quorel::Answers answers;
-  if (!options.answers.empty() && !answers.Load(options.answers)) {
-    std::cerr << "quorel: cannot read " << options.answers << "\n";
-    return 2;
-  }
   quorel::Transcript transcript;
-  if (!options.transcript.empty() && !transcript.Open(options.transcript)) {
-    std::cerr << "quorel: cannot write " << options.transcript << "\n";
-    return 2;
-  }
-
   quorel::Trace trace;
-  if (!options.trace.empty() && !trace.Open(options.trace)) {
-    std::cerr << "quorel: cannot write " << options.trace << "\n";
-    return 2;
-  }
+  if (int failed = quorel::OpenRunFiles(options, answers, transcript, trace); failed >= 0) return failed;
 
   quorel::QtGlyphSource glyphs;
   quorel::Pages pages(glyphs);
@@ -145,7 +121,7 @@ int main(int argc, char** argv) {
     in.mouseY = clamp(y);
   };
 
-  PreparePageZero(pages);
+  pages.PrepareStartScreen();
   pages.SetView(&host);
   if (!options.headless) host.Show(options.zoom, options.fullScreen);
 

@@ -5,6 +5,10 @@
 // quorel --export-web GAME_FOLDER OUT_FOLDER
 #include "options.h"
 
+#include "answers.h"
+#include "core/trace.h"
+#include "core/transcript.h"
+
 #include <iostream>
 
 namespace quorel {
@@ -120,6 +124,22 @@ int ParseOptions(int argc, char** argv, Options& o) {
   }
   if (o.check && o.script.empty()) {
     std::cerr << "quorel: --check needs a SCRIPT\n" << kUsage;
+    return 2;
+  }
+  return -1;
+}
+
+int OpenRunFiles(const Options& options, Answers& answers, Transcript& transcript, Trace& trace) {
+  if (!options.answers.empty() && !answers.Load(options.answers)) {
+    std::cerr << "quorel: cannot read " << options.answers << "\n";
+    return 2;
+  }
+  if (!options.transcript.empty() && !transcript.Open(options.transcript)) {
+    std::cerr << "quorel: cannot write " << options.transcript << "\n";
+    return 2;
+  }
+  if (!options.trace.empty() && !trace.Open(options.trace)) {
+    std::cerr << "quorel: cannot write " << options.trace << "\n";
     return 2;
   }
   return -1;

@@ -23,4 +23,11 @@ struct Options {
 // (after printing the usage, the version or what was wrong).
 int ParseOptions(int argc, char** argv, Options& options);
 
+class Answers;
+class Transcript;
+class Trace;
+// Opens the answers, transcript and trace files the options name; returns -1 when
+// they are open, else the exit status to end with (after saying which failed).
+int OpenRunFiles(const Options& options, Answers& answers, Transcript& transcript, Trace& trace);
+
 }  // namespace quorel

@@ -13,20 +13,6 @@ extern "C" char* quorel_js_program_folder();
 
 namespace quorel {
 
-namespace {
-
-// Page 0 as the program starts: 400 x 300, white on black, 12 points.
-void PreparePageZero(Pages& pages) {
-  PageState& zero = pages.State(0);
-  zero.points = 12;
-  zero.fore = 0xFFFFFF;
-  zero.back = 0x000000;
-  pages.Resize(0, 400, 300);
-  pages.Clear(0);
-}
-
-}  // namespace
-
 WebEngine::WebEngine(WebHost& host, GlyphSource& glyphs, std::unique_ptr<AudioOutput> audio, bool showScreen)
     : pages_(glyphs), screen_(pages_) {
   in_.host = &host;
@@ -39,7 +25,7 @@ WebEngine::WebEngine(WebHost& host, GlyphSource& glyphs, std::unique_ptr<AudioOu
     in_.mouseX = clamp(x);
     in_.mouseY = clamp(y);
   };
-  PreparePageZero(pages_);
+  pages_.PrepareStartScreen();
   if (showScreen) {
     pages_.SetView(&screen_);
     host.onPresent = [this] { screen_.Present(); };

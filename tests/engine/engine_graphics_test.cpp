@@ -70,12 +70,7 @@ class EngineGraphics : public ::testing::Test {
     in.pages = &pages;
     in.headless = true;
     in.commands = CommandTable();
-    PageState& zero = pages.State(0);
-    zero.points = 12;
-    zero.fore = 0xFFFFFF;
-    zero.back = 0x000000;
-    pages.Resize(0, 400, 300);
-    pages.Clear(0);
+    pages.PrepareStartScreen();
   }
   void TearDown() override { fs::remove_all(folder); }
 

@@ -42,20 +42,9 @@ int Run(int argc, char** argv) {
   if (early >= 0) return early;
   if (options.check) return CheckOnly(options);
   quorel::Answers answers;
-  if (!options.answers.empty() && !answers.Load(options.answers)) {
-    std::cerr << "quorel: cannot read " << options.answers << "\n";
-    return 2;
-  }
   quorel::Transcript transcript;
-  if (!options.transcript.empty() && !transcript.Open(options.transcript)) {
-    std::cerr << "quorel: cannot write " << options.transcript << "\n";
-    return 2;
-  }
   quorel::Trace trace;
-  if (!options.trace.empty() && !trace.Open(options.trace)) {
-    std::cerr << "quorel: cannot write " << options.trace << "\n";
-    return 2;
-  }
+  if (int failed = quorel::OpenRunFiles(options, answers, transcript, trace); failed >= 0) return failed;
   quorel::WebHost host(false, answers);
   quorel::FontFileGlyphs glyphs;
   // Headless runs make no sound.
