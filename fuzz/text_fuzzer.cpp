@@ -36,17 +36,23 @@ void RequireSameText(const char* what, const Text& text, const Text& expected, c
   Fail(what, text);
 }
 
-// Each character the code page can carry comes back from its bytes, by the data
-// file's reading and, unless a character's one byte is one the script reader
-// takes as the first of two (0x7F, 0x80, 0xA0), by the script reader's; the
-// others are written as "?". UTF-16 goes to UTF-8 and back unchanged.
+// Each character the code page can carry comes back from its bytes (a character
+// the code page only approximates, such as U+00A2, comes back as the one its code
+// stands for), by the data file's reading and, unless a character's one byte is one
+// the script reader takes as the first of two (0x7F, 0x80, 0xA0), by the script
+// reader's; the others are written as "?". UTF-16 goes to UTF-8 and back unchanged.
 void CheckRoundTrips(const Text& text) {
   Text expected;
   bool loaderReadsBack = true;
   for (char16_t c : text) {
     uint8_t bytes[2];
     int n = cp932::encodeChar(c, bytes);
-    expected.push_back(n > 0 ? c : u'?');
+    if (n == 0)
+      expected.push_back(u'?');
+    else if (n == 1 && cp932::isLeadByte(bytes[0]))
+      expected.push_back(c);  // the script reader would take it as the first of two
+    else
+      expected += cp932::decode(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n)));
     if (n == 1 && cp932::isLeadByte(bytes[0])) loaderReadsBack = false;
   }
   std::string encoded = cp932::encode(text);
