@@ -70,7 +70,7 @@ fi
 (cd "$work" && "${player[@]}" env -u XDG_RUNTIME_DIR HOME="$work" XDG_DATA_HOME="$work/data" \
   SDL_AUDIODRIVER=dummy /usr/bin/quorel --headless --transcript "$work/t" "$game/start.qrx") \
   || fail "the installed game did not run to its end"
-saved="$work/data/quorel/usr-share-quorel-game-start.qrx"
+saved="$work/data/quorel/usr-share-quorel-game-"
 grep -q 'GAME OVER' "$work/t" || fail "the game did not reach its end"
 [ -s "$saved/score.txt" ] || fail "no score file in $saved"
 [ -s "$saved/title.bmp" ] || fail "no title picture in $saved"
