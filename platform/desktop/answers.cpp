@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/host.h"
 #include "cp932.h"
 
 namespace quorel {
@@ -22,6 +23,35 @@ std::optional<Text> Answers::Next() {
   Text answer = std::move(lines_.front());
   lines_.pop_front();
   return answer;
+}
+
+namespace {
+
+bool StartsWith(const Text& text, const char16_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+int Answers::BoxButton(bool yesNo, bool answerable) {
+  int first = yesNo ? kAnswerYes : kAnswerOk;
+  if (!answerable) return first;
+  std::optional<Text> answer = Next();
+  if (!answer) return first;
+  if (yesNo && *answer == u"no") return kAnswerNo;
+  if (yesNo && *answer == u"yes") return kAnswerYes;
+  return first;
+}
+
+std::optional<Text> Answers::InputText(const Text& initial) {
+  std::optional<Text> answer = Next();
+  if (!answer || *answer == u"cancel") return std::nullopt;
+  if (StartsWith(*answer, u"text:")) return answer->substr(5);
+  return initial;
+}
+
+Text Answers::FilePath() {
+  std::optional<Text> answer = Next();
+  if (answer && StartsWith(*answer, u"file:")) return answer->substr(5);
+  return Text();
 }
 
 }  // namespace quorel

@@ -16,6 +16,15 @@ class Answers {
   // "no", "cancel", "text:STRING", "file:PATH".
   std::optional<Text> Next();
 
+  // What the next answer gives each prompt. A message box: its button (yes and no
+  // only for a yes-no box), the first one when the answer does not fit or none is
+  // left, and for a box that cannot be answered without taking an answer. An input
+  // box: the text, the default text for an answer that does not fit, nothing when
+  // cancelled. A file dialog: the path, or the empty text (cancelled).
+  int BoxButton(bool yesNo, bool answerable);
+  std::optional<Text> InputText(const Text& initial);
+  Text FilePath();
+
  private:
   std::deque<Text> lines_;
 };

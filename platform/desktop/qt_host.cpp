@@ -31,10 +31,6 @@ QString BoxText(const Text& t) {
   return s;
 }
 
-bool StartsWith(const Text& text, const char16_t* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
 }  // namespace
 
 QtHost::QtHost(bool headless, Pages& pages, Answers& answers)
@@ -79,14 +75,7 @@ void QtHost::SetCaption(const Text& caption) { window_->setWindowTitle(ToQt(capt
 
 int QtHost::HeadlessBox(int style, const Text& title, const Text& text, bool answerable) {
   std::cerr << cp932::toUtf8(title) << "\n" << BoxText(text).toStdString() << "\n";
-  bool yesNo = (style & kBoxYesNo) != 0;
-  int first = yesNo ? kAnswerYes : kAnswerOk;
-  if (!answerable) return first;
-  std::optional<Text> answer = answers_.Next();
-  if (!answer) return first;
-  if (yesNo && *answer == u"no") return kAnswerNo;
-  if (yesNo && *answer == u"yes") return kAnswerYes;
-  return first;
+  return answers_.BoxButton((style & kBoxYesNo) != 0, answerable);
 }
 
 void QtHost::WriteErrorLine(const Text& line) { std::cerr << cp932::toUtf8(line) << std::endl; }
@@ -118,10 +107,7 @@ int QtHost::MessageBox(int style, const Text& title, const Text& text, bool answ
 
 std::optional<Text> QtHost::InputBox(const Text& prompt, const Text& initial) {
   if (headless_) {
-    std::optional<Text> answer = answers_.Next();
-    if (!answer || *answer == u"cancel") return std::nullopt;
-    if (StartsWith(*answer, u"text:")) return answer->substr(5);
-    return initial;
+    return answers_.InputText(initial);
   }
   bool ok = false;
   QString text = QInputDialog::getText(window_.get(), QString::fromUtf8("入力"), ToQt(prompt),
@@ -132,9 +118,7 @@ std::optional<Text> QtHost::InputBox(const Text& prompt, const Text& initial) {
 
 Text QtHost::FileDialog(bool save, const Text& filter, const Text& folder) {
   if (headless_) {
-    std::optional<Text> answer = answers_.Next();
-    if (answer && StartsWith(*answer, u"file:")) return answer->substr(5);
-    return Text();
+    return answers_.FilePath();
   }
   return save ? filedialog::ShowSaveDialog(window_.get(), filter, folder)
               : filedialog::ShowOpenDialog(window_.get(), filter, folder);

@@ -45,8 +45,6 @@ std::string BoxText(const Text& t) {
   return out;
 }
 
-bool StartsWith(const Text& text, const char16_t* prefix) { return text.rfind(prefix, 0) == 0; }
-
 // A text the page returned (malloc'd UTF-8), freed here; nothing for a null pointer.
 std::optional<Text> Taken(char* utf8) {
   if (!utf8) return std::nullopt;
@@ -70,14 +68,7 @@ void WebHost::SetCaption(const Text& caption) {
 
 int WebHost::HeadlessBox(int style, const Text& title, const Text& text, bool answerable) {
   std::cerr << Utf8(title) << "\n" << BoxText(text) << std::endl;
-  bool yesNo = (style & kBoxYesNo) != 0;
-  int first = yesNo ? kAnswerYes : kAnswerOk;
-  if (!answerable) return first;
-  std::optional<Text> answer = answers_.Next();
-  if (!answer) return first;
-  if (yesNo && *answer == u"no") return kAnswerNo;
-  if (yesNo && *answer == u"yes") return kAnswerYes;
-  return first;
+  return answers_.BoxButton((style & kBoxYesNo) != 0, answerable);
 }
 
 int WebHost::MessageBox(int style, const Text& title, const Text& text, bool answerable) {
@@ -94,10 +85,7 @@ void WebHost::WriteErrorLine(const Text& line) { std::cerr << Utf8(line) << std:
 
 std::optional<Text> WebHost::InputBox(const Text& prompt, const Text& initial) {
   if (!inBrowser_) {
-    std::optional<Text> answer = answers_.Next();
-    if (!answer || *answer == u"cancel") return std::nullopt;
-    if (StartsWith(*answer, u"text:")) return answer->substr(5);
-    return initial;
+    return answers_.InputText(initial);
   }
   if (onPresent) onPresent();
   std::optional<Text> answer = Taken(quorel_js_input_box(Utf8(prompt).c_str(), Utf8(initial).c_str()));
@@ -107,9 +95,7 @@ std::optional<Text> WebHost::InputBox(const Text& prompt, const Text& initial) {
 
 Text WebHost::FileDialog(bool save, const Text& filter, const Text& folder) {
   if (!inBrowser_) {
-    std::optional<Text> answer = answers_.Next();
-    if (answer && StartsWith(*answer, u"file:")) return answer->substr(5);
-    return Text();
+    return answers_.FilePath();
   }
   if (onPresent) onPresent();
   std::optional<Text> path =

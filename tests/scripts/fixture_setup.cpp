@@ -53,4 +53,15 @@ fs::path PrepareRun(const Fixture& f, const Expectation& e, const fs::path& dir,
   return e.encipher ? Encipher(script, dir, qrs2qrx) : script;
 }
 
+std::vector<std::string> RunArguments(const std::string& program, const Fixture& f, const fs::path& transcript,
+                                      const fs::path& script) {
+  std::vector<std::string> argv = {program, "--headless", "--transcript", transcript.string()};
+  if (fs::exists(f.Sibling(".answers"))) {
+    argv.push_back("--answers");
+    argv.push_back(f.Sibling(".answers").string());
+  }
+  argv.push_back(script.string());
+  return argv;
+}
+
 }  // namespace fixture

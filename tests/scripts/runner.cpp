@@ -58,13 +58,7 @@ TEST_P(ScriptFixture, RunsAsExpected) {
   fs::path transcript = temp.Path() / "transcript";
   std::vector<std::string> argv = Wrapper();
   int timeout = argv.empty() ? harness::kTimeoutSeconds : 10 * harness::kTimeoutSeconds;
-  for (const char* a : {QUOREL_BIN, "--headless", "--transcript"}) argv.push_back(a);
-  argv.push_back(transcript.string());
-  if (fs::exists(f.Sibling(".answers"))) {
-    argv.push_back("--answers");
-    argv.push_back(f.Sibling(".answers").string());
-  }
-  argv.push_back(script.string());
+  for (std::string& word : fixture::RunArguments(QUOREL_BIN, f, transcript, script)) argv.push_back(std::move(word));
   harness::RunResult r = harness::Run(argv, dir, timeout);
 
   auto actual = harness::SplitLines(harness::ReplaceAll(harness::ReadFile(transcript), dir.string(), "{DIR}"));

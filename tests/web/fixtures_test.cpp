@@ -45,13 +45,7 @@ Outcome RunWith(const std::string& program, const Fixture& f, const Expectation&
   // of its own each time): only what the run changes is compared.
   std::map<std::string, std::string> before = FilesBelow(dir);
   fs::path transcript = root / "transcript";
-  std::vector<std::string> argv = {program, "--headless", "--transcript", transcript.string()};
-  if (fs::exists(f.Sibling(".answers"))) {
-    argv.push_back("--answers");
-    argv.push_back(f.Sibling(".answers").string());
-  }
-  argv.push_back(script.string());
-  o.result = harness::Run(argv, dir, timeout);
+  o.result = harness::Run(fixture::RunArguments(program, f, transcript, script), dir, timeout);
   o.transcript = harness::SplitLines(harness::ReplaceAll(harness::ReadFile(transcript), dir.string(), "{DIR}"));
   o.errorLines = harness::SplitLines(harness::ReplaceAll(o.result.err, dir.string(), "{DIR}"));
   std::map<std::string, std::string> after = FilesBelow(dir);
