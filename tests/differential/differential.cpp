@@ -60,7 +60,13 @@ Outcome RunOnce(const Program& p, bool traced) {
   return o;
 }
 
-bool Differs(const Program& p) { return !(RunOnce(p, false) == RunOnce(p, true)); }
+struct Runs {
+  Outcome plain, traced;
+  bool Differ() const { return !(plain == traced); }
+};
+
+Runs RunBoth(const Program& p) { return {RunOnce(p, false), RunOnce(p, true)}; }
+bool Differs(const Program& p) { return RunBoth(p).Differ(); }
 
 // Drops lines one at a time, from either script, while the difference stays.
 Program Minimise(Program p) {
@@ -90,13 +96,24 @@ std::string Describe(const Outcome& o) {
   return text + "\n";
 }
 
-void Report(const Program& p, uint64_t seed) {
-  std::printf("the plain and the traced run differ (seed %llu); smallest program found:\n",
-              static_cast<unsigned long long>(seed));
+void Print(const Program& p, const Runs& runs) {
   std::printf("---- main.qrs\n%s---- sub.qrs\n%s", differential::Joined(p.main).c_str(),
               differential::Joined(p.linked).c_str());
-  std::printf("---- plain run\n%s---- traced run\n%s", Describe(RunOnce(p, false)).c_str(),
-              Describe(RunOnce(p, true)).c_str());
+  std::printf("---- plain run\n%s---- traced run\n%s", Describe(runs.plain).c_str(), Describe(runs.traced).c_str());
+}
+
+// Shrinks the program when its difference comes back on a second run; one that
+// does not (a run that hung or was killed once) is shown as it was seen.
+void Report(const Program& p, const Runs& seen, uint64_t seed) {
+  auto number = static_cast<unsigned long long>(seed);
+  if (Differs(p)) {
+    std::printf("the plain and the traced run differ (seed %llu); smallest program found:\n", number);
+    Program smallest = Minimise(p);
+    Print(smallest, RunBoth(smallest));
+    return;
+  }
+  std::printf("the plain and the traced run differed once and then agreed (seed %llu); as seen:\n", number);
+  Print(p, seen);
 }
 
 uint64_t NumberAfter(int& i, int argc, char** argv) {
@@ -135,15 +152,13 @@ int main(int argc, char** argv) {
   }
   if (show) {
     Program p = differential::Generate(seed);
-    std::printf("---- main.qrs\n%s---- sub.qrs\n%s", differential::Joined(p.main).c_str(),
-                differential::Joined(p.linked).c_str());
-    std::printf("---- plain run\n%s---- traced run\n%s", Describe(RunOnce(p, false)).c_str(),
-                Describe(RunOnce(p, true)).c_str());
+    Print(p, RunBoth(p));
     return 0;
   }
   auto start = std::chrono::steady_clock::now();
   std::atomic<uint64_t> next = 0;
   std::optional<uint64_t> failed;
+  Runs seen;  // of the failed program
   std::mutex lock;
   auto work = [&] {
     for (uint64_t k; (k = next++) < count;) {
@@ -151,9 +166,10 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> guard(lock);
         if (failed) return;
       }
-      if (!Differs(differential::Generate(seed + k))) continue;
+      Runs runs = RunBoth(differential::Generate(seed + k));
+      if (!runs.Differ()) continue;
       std::lock_guard<std::mutex> guard(lock);
-      if (!failed || seed + k < *failed) failed = seed + k;
+      if (!failed || seed + k < *failed) failed = seed + k, seen = std::move(runs);
     }
   };
   std::vector<std::thread> workers;
@@ -161,7 +177,7 @@ int main(int argc, char** argv) {
   for (std::thread& t : workers) t.join();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (failed) {
-    Report(Minimise(differential::Generate(*failed)), *failed);
+    Report(differential::Generate(*failed), seen, *failed);
     return 1;
   }
   std::printf("%llu programs from seed %llu: the plain and the traced run agree (%.1f s)\n",

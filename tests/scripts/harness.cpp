@@ -29,8 +29,9 @@ TempDir::~TempDir() {
 
 namespace {
 
-[[noreturn]] void ExecChild(const std::vector<std::string>& argv, const fs::path& cwd,
-                            const fs::path& out, const fs::path& err) {
+// Runs in the child of a fork, which may have been made while other threads held
+// locks: it calls only what is safe there, and allocates nothing.
+[[noreturn]] void ExecChild(char* const* args, const fs::path& cwd, const fs::path& out, const fs::path& err) {
   setpgid(0, 0);
   int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -39,10 +40,7 @@ namespace {
   dup2(nullFd, 0);
   dup2(outFd, 1);
   dup2(errFd, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
+  execv(args[0], args);
   _exit(127);
 }
 
@@ -68,9 +66,12 @@ RunResult Run(const std::vector<std::string>& argv, const fs::path& cwd, int tim
   TempDir logs;
   fs::path out = logs.Path() / "stdout", err = logs.Path() / "stderr";
   RunResult result;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) ExecChild(argv, cwd, out, err);
+  if (pid == 0) ExecChild(args.data(), cwd, out, err);
   setpgid(pid, pid);
   result.exitCode = WaitWithTimeout(pid, timeoutSeconds, result.timedOut);
   result.out = ReadFile(out);
