@@ -136,8 +136,7 @@ void ResetPages(Pages& pages) {
   zero.fore = 0xFFFFFF;
   zero.back = 0x000000;
   if (pages.ImageOf(0).Width() != 400 || pages.ImageOf(0).Height() != 300) pages.Resize(0, 400, 300);
-  pages.Clear(0);
-  pages.Refresh(0);
+  // Page 0 is cleared by the start of every run.
 }
 
 // Every file of the scratch folder, its name and bytes, in name order.
@@ -165,20 +164,15 @@ void ListFiles(const std::filesystem::path& folder, std::string& out) {
 FuzzHost gHost;
 Pages* gPages = nullptr;  // made with Qt, after the application
 bool gScratchWritten = true;
-// The variable table every run takes over: a run empties it at its start, and its
-// reserved variables are set back here after it, as a new table has them. An emptied
-// slot keeps the room its text had; a table that holds much such room is made anew,
-// so that a run allocates (and meets the allocation budget) nearly as on a new table.
+// The variable table every run takes over: a run empties it at its start, and it
+// is emptied again, its reserved variables set back as a new table has them, before
+// the run returns. What a run allocates is then freed within the same run, so that
+// libFuzzer sees as many frees as allocations and does not run the input again to
+// look for a leak; the same holds for the host's error lines and the pages.
 VariableTable gVariables;
-constexpr size_t kMostRoomKept = 1024;
 
 void SetBack(VariableTable& vars) {
-  for (int32_t k = 1; k <= vars.SlotCount(); ++k) {
-    if (vars.Slot(k).text.capacity() > kMostRoomKept) {
-      vars = VariableTable();
-      return;
-    }
-  }
+  vars.ResetToReserved();
   for (int32_t k = 1; k <= kReservedCount; ++k)
     vars.Set(k, (k == kSlotForm || k == kSlotTemp) ? ScriptValue::String(u"") : ScriptValue{});
   vars.Watch(nullptr);
@@ -233,6 +227,7 @@ void SetUp(int* argc, char*** argv) {
   static Pages pages(glyphs);
   pages.SetJpegDecoder(DecodeJpegWithLibjpeg);
   gPages = &pages;
+  ResetPages(pages);
   RestoreScratch();
   __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountFree);
 }
@@ -277,16 +272,11 @@ void RestoreScratch() {
 }
 
 int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
-  gHost.Reset();
-  ResetPages(*gPages);
   // The transcript is kept in memory, and only when it is asked for.
   char* transcriptBytes = nullptr;
   size_t transcriptSize = 0;
+  // The trace's lines are made as with --trace and then dropped: no file is open.
   static Trace trace;
-  if (traced) {
-    static bool opened = trace.Open("/dev/null");
-    (void)opened;
-  }
   int status;
   {
     Transcript transcript;  // when not opened: every event is formatted, nothing written
@@ -328,6 +318,8 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
     if (gScratchWritten) ListFiles(gScratch, record->files);
   }
   std::free(transcriptBytes);
+  gHost.Reset();
+  ResetPages(*gPages);
   return status;
 }
 

@@ -11,14 +11,16 @@
 
 namespace quorel::fuzz {
 
-// The most statements one run may take before it is ended as by /exit; the most
-// bytes it may allocate in all, and the longest it may run, before its next
-// statement ends it. The longest strings and the largest pages are left to the
-// script fixtures, and only a single statement that runs for seconds meets the
-// fuzzers' time limit.
-constexpr int64_t kStatementBudget = 5000;
+// The most statements one run may take before it is ended as by /exit (enough to
+// reach every nesting limit many times over); the most bytes it may allocate in all,
+// and the longest it may run, before its next statement ends it. A run that draws
+// whole pages in a loop is ended by the time: under the sanitizers a few such runs
+// would otherwise take most of the fuzzer's time. The longest strings and the largest
+// pages are left to the script fixtures, and only a single statement that runs for
+// seconds meets the fuzzers' time limit.
+constexpr int64_t kStatementBudget = 1000;
 constexpr size_t kAllocationBudget = size_t{32} << 20;
-constexpr int kTimeBudgetMs = 250;
+constexpr int kTimeBudgetMs = 25;
 
 // A host whose clock moves only when the script waits or reads it, whose boxes
 // and dialogs answer at once (taking turns between their answers) and whose
@@ -36,6 +38,8 @@ class FuzzHost : public Host {
   void WaitForEvents(int ms) override { now_ += ms > 0 ? static_cast<uint32_t>(ms) : 1; }
   bool CloseRequested() const override { return false; }
   uint32_t TickCount() override { return ++now_; }
+  // A fixed moment, so that two runs of one script read the same date and time.
+  std::time_t CalendarTime() override { return 1700000000 + now_ / 1000; }
   uint16_t KeyState(int key) override;
 
  private:

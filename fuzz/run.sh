@@ -41,6 +41,11 @@ run_target() {
   [ -n "$seed" ] && options+=(-seed="$seed")
   mkdir -p "$work/corpus/$t" "$kept"
   case $t in script | trace | expression) options+=(-dict="$root/fuzz/commands.dict") ;; esac
+  # A whole script reaches tens of thousands of features a run; weighing each of them
+  # after every run (the entropic schedule) would take a fifth of the fuzzer's time.
+  # Loading and compiling take most of a run, in proportion to the script's length:
+  # scripts of up to 1 KiB reach every command and limit, at twice the speed of 4 KiB.
+  case $t in script | trace | enciphered) options+=(-entropic=0 -max_len=1024) ;; esac
   "$build/bin/${t}_fuzzer" "$work/corpus/$t" "$kept" "$seeds" "${options[@]}" \
     -max_total_time="$seconds" -timeout=5 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/$t-" > "$work/logs/$t.log" 2>&1

@@ -3,6 +3,7 @@
 // The Qt side implements it; unit tests use a fake.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <optional>
 
 #include "language/value.h"
@@ -39,6 +40,8 @@ class Host {
 
   // Milliseconds of a monotonic clock, wrapping at 32 bits.
   virtual uint32_t TickCount() = 0;
+  // The calendar time that /date and /time read, in seconds since 1970.
+  virtual std::time_t CalendarTime() { return std::time(nullptr); }
   // The state word of a key by its virtual-key number: nonzero while it is down.
   virtual uint16_t KeyState(int key) = 0;
 

@@ -14,8 +14,8 @@ Text TwoDigits(int n) {
   return Text{static_cast<char16_t>(u'0' + last / 10), static_cast<char16_t>(u'0' + last % 10)};
 }
 
-std::tm LocalNow() {
-  std::time_t now = std::time(nullptr);
+std::tm LocalNow(Interp& in) {
+  std::time_t now = in.host ? in.host->CalendarTime() : std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
   return t;
@@ -33,12 +33,12 @@ Text DateText(const std::tm& t) {
 
 void CmdTime(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
-  StoreResult(in, arg, ScriptValue::String(TimeText(LocalNow())));
+  StoreResult(in, arg, ScriptValue::String(TimeText(LocalNow(in))));
 }
 
 void CmdDate(Interp& in, Arg arg, int) {
   RequireVariable(arg.Raw());
-  StoreResult(in, arg, ScriptValue::String(DateText(LocalNow())));
+  StoreResult(in, arg, ScriptValue::String(DateText(LocalNow(in))));
 }
 
 void CmdVer(Interp& in, Arg arg, int) {

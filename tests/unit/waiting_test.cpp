@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "core/commands.h"
 #include "core/faults.h"
 #include "language/waiting.h"
+#include "script_runner.h"
 
 namespace quorel {
 namespace {
@@ -22,12 +26,14 @@ class ClockHost : public Host {
   bool CloseRequested() const override { return closed; }
   uint32_t TickCount() override { return now; }
   uint16_t KeyState(int) override { return 0; }
+  std::time_t CalendarTime() override { return calendar; }
 
   uint32_t now = 0;
   int step = 7;  // the most one wait advances the clock
   int waits = 0;
   int closeAtWait = -1;
   bool closed = false;
+  std::time_t calendar = 0;
 };
 
 class Waiting : public ::testing::Test {
@@ -67,6 +73,18 @@ TEST_F(Waiting, TheLongestWaitEnds) {
   host.now = 0xFFFFFF00u;
   WaitMilliseconds(in, INT32_MAX);
   EXPECT_EQ(host.now - 0xFFFFFF00u, static_cast<uint32_t>(INT32_MAX));
+}
+
+TEST_F(Waiting, DateAndTimeReadTheHostsCalendar) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  host.calendar = 1700000000;  // 2023-11-14 22:13:20 UTC
+  static const CommandEntry kClockCommands[] = {{u"/date", CmdDate, 0}, {u"/time", CmdTime, 0}};
+  in.commands = kClockCommands;
+  testing::Outcome o = testing::RunBytes(in, "/date $d\r\n/time $t\r\n");
+  ASSERT_EQ(o.kind, testing::Outcome::kEnded) << testing::Utf8(o.boxText);
+  EXPECT_EQ(testing::Value(in, u"$d").text.str(), u"23/11/14");
+  EXPECT_EQ(testing::Value(in, u"$t").text.str(), u"22:13:20");
 }
 
 }  // namespace
