@@ -92,10 +92,10 @@ async function testPads(browser, url) {
 // ---- music -----------------------------------------------------------------------
 
 // A one-track MIDI file at 120 beats a minute (480 ticks a beat): an organ note for
-// 0.3 s, then silence up to its end at 2 s.
+// 0.3 s, then silence up to its end at 1.5 s.
 function tune() {
   const vlq = (n) => { const out = [n & 0x7f]; while ((n >>= 7)) out.unshift((n & 0x7f) | 0x80); return out; };
-  const events = [0, 0xc0, 19, 0, 0x90, 60, 110, ...vlq(288), 0x80, 60, 0, ...vlq(1632), 0xff, 0x2f, 0];
+  const events = [0, 0xc0, 19, 0, 0x90, 60, 110, ...vlq(288), 0x80, 60, 0, ...vlq(1152), 0xff, 0x2f, 0];
   const header = [0x4d, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xe0];
   const length = [24, 16, 8, 0].map((s) => (events.length >> s) & 0xff);
   return Buffer.from([...header, 0x4d, 0x54, 0x72, 0x6b, ...length, ...events]);
@@ -156,14 +156,14 @@ function holdSoundBack() {
 
 const LOUD = 0.01;
 // The starts of sound, in ms from `from`, in the levels recorded after it: a start
-// follows at least 150 ms of silence.
+// follows at least 400 ms of silence (the tune's rest is 1.2 s).
 function soundStarts(levels, from) {
   const starts = [];
   let quietSince = -Infinity;
   for (const [t, peak] of levels) {
     if (t < from) continue;
     if (peak < LOUD) { if (quietSince === null) quietSince = t; continue; }
-    if (quietSince !== null && t - quietSince >= 150) starts.push(Math.round(t - from));
+    if (quietSince !== null && t - quietSince >= 400) starts.push(Math.round(t - from));
     quietSince = null;
   }
   return starts;
@@ -193,12 +193,14 @@ async function testMusic(browser, url) {
   check(!before.loud, 'nothing is heard before the first key');
 
   // The first key lets the sound out: the tune, repeated at its end.
-  const repeat = await pressAndListen(page, 'KeyA', 'repeat', 7500);
+  const repeat = await pressAndListen(page, 'KeyA', 'repeat', 9000);
   check(await page.evaluate(() => !document.getElementById('sound-note')), 'the note goes once the sound starts');
   const gaps = repeat.starts.slice(1).map((t, i) => t - repeat.starts[i]);
-  // The tune lasts 2 s; the repeat check comes once a second, so a repeat starts 2 to
-  // 3 s after the one before (with some slack for a busy machine).
-  check(repeat.starts.length >= 3 && repeat.starts[0] < 2000 && gaps.every((g) => g >= 1900 && g <= 3400),
+  // The tune lasts 1.5 s; the repeat check comes once a second, so a repeat starts 1.5
+  // to 2.5 s after the one before (with some slack for a busy machine); a check that
+  // took the last note for the end would restart it after 1 s. The synthesizer
+  // loads its soundfont once the sound is let out.
+  check(repeat.starts.length >= 2 && repeat.starts[0] < 5000 && gaps.every((g) => g >= 1400 && g <= 3400),
         'the first key starts the music, which repeats at its end, never in its middle: starts at ' + repeat.starts.join(', ') + ' ms');
 
   await pressAndListen(page, 'Digit3', 'stopped', 600);

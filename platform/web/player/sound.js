@@ -8,7 +8,7 @@ export class Sound {
     this.context = null;
     this.onHeldBack = onHeldBack;
     this.onLetOut = onLetOut;
-    this.synth = null;       // a promise of {synth, sequencer}
+    this.synth = null;       // a promise of {synth, sequencer, BasicMIDI}
     this.playing = false;    // the music plays (or waits for the first gesture to play)
     this.generation = 0;     // counts the starts and stops of the music
     this.started = -1;       // the start the sequencer plays now
