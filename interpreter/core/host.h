@@ -46,7 +46,8 @@ class Host {
   virtual uint16_t KeyState(int key) = 0;
 
   // A host whose event loop must get its turn while a script computes (the
-  // browser) wants a pulse every few thousand statements of the main loop.
+  // browser), or whose machine puts faster code to use only between calls
+  // (WebAssembly), wants a pulse every few thousand statements of the main loop.
   virtual bool WantsPulse() const { return false; }
   virtual void Pulse() {}
 };

@@ -107,7 +107,9 @@ namespace {
 // The statements run one after another. `traced`: every statement and store goes
 // through its watched, general path. `budgeted`: the run ends when its statement
 // budget is spent (the fuzzers' limit, which keeps the fast paths under test).
-// `pulsed`: the host gets a pulse every kPulseStatements statements.
+// `pulsed`: the run stops every kPulseStatements statements for the host's pulse,
+// and before every command for its caller to run it, with the cursor and the line
+// count written through; `countdown` keeps the statements to the next pulse.
 //
 // Each statement's work ends in its own jump to the next one's (threaded dispatch),
 // which the processor predicts far better than one shared jump. The piece cursor
@@ -118,8 +120,10 @@ namespace {
 // fetch, whose slow path writes them through before it reads the state.
 constexpr int32_t kPulseStatements = 4096;
 
+enum class Stop { kEnd, kPulse, kCommand };
+
 template <bool traced, bool budgeted, bool pulsed = false>
-void Run(Interp& in) {
+Stop Run(Interp& in, int32_t& countdown) {
   static constexpr void* kWork[] = {
       &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy, &&append, &&elementAssign,
       &&loop, &&condition, &&go, &&gosub, &&ret,
@@ -129,7 +133,7 @@ void Run(Interp& in) {
   int32_t cursor, line;
   const Statement* const* program;
   uint32_t programSize;
-  int32_t pulseCountdown = kPulseStatements;
+  [[maybe_unused]] int32_t pulseCountdown = countdown;
 #define QUOREL_RELOAD()         \
   do {                          \
     cursor = in.pieceCursor;    \
@@ -141,8 +145,10 @@ void Run(Interp& in) {
   do {                                                                                       \
     if (budgeted && in.statementBudget > 0 && --in.statementBudget == 0) throw ProgramExit{0}; \
     if (pulsed && --pulseCountdown == 0) {                                                   \
-      pulseCountdown = kPulseStatements;                                                     \
-      in.host->Pulse();                                                                      \
+      in.pieceCursor = cursor;                                                               \
+      in.sourceLine = line;                                                                  \
+      countdown = kPulseStatements;                                                          \
+      return Stop::kPulse;                                                                   \
     }                                                                                        \
     ++cursor;                                                                                \
     if (static_cast<uint32_t>(cursor) < programSize && (st = program[cursor])) {             \
@@ -170,7 +176,7 @@ void Run(Interp& in) {
 nothing:
   QUOREL_NEXT();
 end:
-  return;
+  return Stop::kEnd;
 otherwise:
   if (const auto* skip = static_cast<const ElseSkip*>(st->extra.get()); skip && !traced) {
     line += skip->lines;
@@ -180,6 +186,10 @@ otherwise:
   SkipBlock(in);
   QUOREL_MOVED_NEXT();
 command:
+  if (pulsed) {
+    countdown = pulseCountdown;
+    return Stop::kCommand;
+  }
   DispatchCommand(in, *st);
   QUOREL_MOVED_NEXT();
 assign:
@@ -238,17 +248,37 @@ ret:
 #undef QUOREL_RELOAD
 }
 
+// Reached through a pointer, so that no optimizer folds it into its one caller: a
+// WebAssembly engine puts a function's faster second compilation to use only at
+// its next call, which a loop that never returned would not make.
+Stop (*volatile const runUntilStop)(Interp&, int32_t&) = Run<false, false, true>;
+
+// The host's pulses and the commands run between the main loop's stops: a pulse or
+// a command that waits (in WebAssembly by unwinding the stack and building it
+// again) never has the loop itself on the stack, so the loop needs no means for it.
+void RunPulsed(Interp& in) {
+  int32_t countdown = kPulseStatements;
+  for (;;) {
+    switch (runUntilStop(in, countdown)) {
+      case Stop::kEnd: return;
+      case Stop::kPulse: in.host->Pulse(); break;
+      case Stop::kCommand: DispatchCommand(in, *in.currentStatement); break;
+    }
+  }
+}
+
 }  // namespace
 
 void RunScript(Interp& in) {
+  int32_t unused = 0;
   if (in.trace || in.vars.Watcher()) {
-    Run<true, true>(in);
+    Run<true, true>(in, unused);
   } else if (in.statementBudget > 0) {
-    Run<false, true>(in);
+    Run<false, true>(in, unused);
   } else if (in.host && in.host->WantsPulse()) {
-    Run<false, false, true>(in);
+    RunPulsed(in);
   } else {
-    Run<false, false>(in);
+    Run<false, false>(in, unused);
   }
 }
 

@@ -145,7 +145,7 @@ void WebHost::WaitForEvents(int ms) {
 // Only the browser's own work runs here: the engine handles no event in the middle
 // of the main loop.
 void WebHost::Pulse() {
-  if (TickCount() - yieldedAt_ < kTurnMs) return;
+  if (!inBrowser_ || TickCount() - yieldedAt_ < kTurnMs) return;
   if (onPresent) onPresent();
   quorel_js_yield(0);
   yieldedAt_ = TickCount();

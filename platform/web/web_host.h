@@ -32,7 +32,7 @@ class WebHost : public Host {
   bool CloseRequested() const override { return false; }
   uint32_t TickCount() override;
   uint16_t KeyState(int key) override;
-  bool WantsPulse() const override { return inBrowser_; }
+  bool WantsPulse() const override { return true; }
   void Pulse() override;
 
  private:

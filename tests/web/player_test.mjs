@@ -5,22 +5,14 @@
 //   node player_test.mjs QUOREL PLAIN_GAME SHIPPED_GAME SAVES_GAME WORK NODE_MODULES
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { createRequire } from 'node:module';
+import { check, exportSite as exportWith, finish, launch, serve, shippedFromSource as shippedWith, waitFor, workFolder } from './browser.mjs';
 
 const [quorel, plainGame, shippedGame, savesGame, workRoot, nodeModules] = process.argv.slice(2);
-const puppeteer = createRequire(path.join(nodeModules, 'index.js'))('puppeteer-core');
-let failures = 0;
-function check(ok, what) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what);
-  if (!ok) failures++;
-}
-
-fs.rmSync(workRoot, { recursive: true, force: true });
-fs.mkdirSync(workRoot, { recursive: true });
-const work = fs.realpathSync(workRoot);
+const work = workFolder(workRoot);
+const shippedFromSource = (source, name) => shippedWith(quorel, work, source, name);
+const exportSite = (game, out) => exportWith(quorel, game, out);
 
 // The native program's page 0 at the title screen.
 function nativeTitleScreen() {
@@ -45,39 +37,6 @@ function shippedExample() {
   return folder;
 }
 
-// A game written as UTF-8 with LF line ends, made a shipped game: start.qrx
-// enciphered from its code page 932 text.
-function shippedFromSource(source, name) {
-  const folder = path.join(work, name);
-  fs.cpSync(source, folder, { recursive: true });
-  const plain = path.join(folder, 'start.qrs');
-  const r = spawnSync('sh', ['-c', 'iconv -f UTF-8 -t CP932 "$1" | sed "s/$/\\r/" > "$1.cp932" && mv "$1.cp932" "$1"', 'sh', plain]);
-  if (r.status !== 0) throw new Error('cannot convert ' + plain);
-  const e = spawnSync(path.join(path.dirname(quorel), 'qrs2qrx'), ['--headless', plain], { encoding: 'utf8' });
-  if (e.status !== 0) throw new Error('qrs2qrx failed: ' + e.stderr);
-  fs.rmSync(plain);
-  return folder;
-}
-
-function exportSite(game, out) {
-  const r = spawnSync(quorel, ['--export-web', game, out], { encoding: 'utf8' });
-  if (r.status !== 0) throw new Error('--export-web failed: ' + r.stderr);
-}
-
-// A static server for one folder, as any web host serves it.
-function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
-                  '.wasm': 'application/wasm', '.json': 'application/json' };
-  const server = http.createServer((req, res) => {
-    const file = path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-    const target = fs.existsSync(file) && fs.statSync(file).isDirectory() ? path.join(file, 'index.html') : file;
-    if (!target.startsWith(root) || !fs.existsSync(target)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(target)] || 'application/octet-stream' });
-    fs.createReadStream(target).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // The pixels of an uncompressed bottom-up 24- or 32-bit bitmap as [r, g, b] rows.
 function readBitmap(file) {
   const b = fs.readFileSync(file);
@@ -99,16 +58,6 @@ async function canvasPixels(page) {
   });
 }
 
-async function waitFor(page, fn, what, timeout = 20000, ...args) {
-  try {
-    await page.waitForFunction(fn, { timeout, polling: 50 }, ...args);
-    return true;
-  } catch (e) {
-    check(false, what + ' (timed out)');
-    return false;
-  }
-}
-
 const dialogText = (page) => page.evaluate(() => {
   const d = [...document.querySelectorAll('dialog')].find((x) => x.open);
   return d ? d.querySelector('.title').textContent + '|' + d.querySelector('.text').textContent : null;
@@ -116,13 +65,7 @@ const dialogText = (page) => page.evaluate(() => {
 // A real click of the mouse on the button.
 const click = (page, selector) => page.click(selector);
 
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  userDataDir: fs.mkdtempSync(path.join(work, 'profile-')),
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await launch(nodeModules, work, ['--autoplay-policy=no-user-gesture-required']);
 const servers = [];
 try {
   // The example game: its first frame, then the basket on the arrow keys.
@@ -240,5 +183,4 @@ try {
   await browser.close();
   servers.forEach((s) => s.close());
 }
-console.log(failures ? failures + ' check(s) failed' : 'all checks passed');
-process.exit(failures ? 1 : 0);
+finish();

@@ -350,7 +350,8 @@ async function play(name, filesOf) {
   consoleBox.textContent = '';
   const slug = slugOf(name);
   const me = { ended: false, slug, name };
-  const sound = new Sound(() => note('音はクリックかキーを押したときに始まります。', 'sound-note'));
+  const sound = new Sound(() => note('音はクリックかキーを押したときに始まります。', 'sound-note'),
+                          () => document.getElementById('sound-note')?.remove());
   const ui = {
     setCaption: (t) => { $('caption').textContent = t; document.title = t; },
     errorLine,

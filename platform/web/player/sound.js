@@ -1,17 +1,20 @@
 // The page's sound: wave effects through Web Audio, MIDI music through a SoundFont
 // synthesizer (spessasynth) with the General MIDI soundfont shipped with the page.
 // Browsers hold sound back until the player clicks or presses a key; `onHeldBack`
-// is told so, and the sound starts then.
+// is told so, and `onLetOut` when the sound starts then.
 
 export class Sound {
-  constructor(onHeldBack) {
+  constructor(onHeldBack, onLetOut) {
     this.context = null;
     this.onHeldBack = onHeldBack;
-    this.synth = null;       // a promise of {synth, sequencer}
+    this.onLetOut = onLetOut;
+    this.synth = null;       // a promise of {synth, sequencer, BasicMIDI}
     this.playing = false;    // the music plays (or waits for the first gesture to play)
     this.generation = 0;     // counts the starts and stops of the music
     this.started = -1;       // the start the sequencer plays now
     this.ready = null;       // the synthesizer, once loaded
+    this.length = 0;         // of the music playing, in seconds, to its end of track
+    this.startedAt = 0;      // the audio clock's time when it started
   }
 
   audio() {
@@ -19,6 +22,9 @@ export class Sound {
     this.context = new AudioContext();
     if (this.context.state !== 'running') {
       this.onHeldBack();
+      this.context.addEventListener('statechange', () => {
+        if (this.context.state === 'running') this.onLetOut();
+      });
       const resume = () => {
         this.context.resume();
         removeEventListener('pointerdown', resume, true);
@@ -51,9 +57,11 @@ export class Sound {
         const bank = await (await fetch('TimGM6mb.sf2')).arrayBuffer();
         await synth.soundBankManager.addSoundBank(bank, 'main');
         await synth.isReady;
-        const sequencer = new lib.Sequencer(synth);
+        // As a MIDI sequencer does: a rest before the first note is played too.
+        const sequencer = new lib.Sequencer(synth, { skipToFirstNoteOn: false, initialPlaybackRate: 1 });
         sequencer.loopCount = 0;
-        this.ready = { synth, sequencer };
+        const { BasicMIDI } = await import('spessasynth_core');
+        this.ready = { synth, sequencer, BasicMIDI };
         return this.ready;
       })();
       this.synth.catch((e) => console.error('music: ' + e));
@@ -65,12 +73,14 @@ export class Sound {
   playMusic(bytes) {
     const generation = ++this.generation;
     this.playing = true;
-    this.midi().then(({ sequencer }) => {
+    this.midi().then(({ sequencer, BasicMIDI }) => {
       if (generation !== this.generation || !this.playing) return;
+      this.length = lengthToEndOfTrack(BasicMIDI.fromArrayBuffer(bytes.slice().buffer));
       sequencer.loadNewSongList([{ binary: bytes.slice().buffer }]);
       sequencer.play();
+      this.startedAt = this.context.currentTime;
       this.started = generation;
-    }, () => { if (generation === this.generation) this.playing = false; });
+    }).catch(() => { if (generation === this.generation) this.playing = false; });
     return true;
   }
 
@@ -83,9 +93,17 @@ export class Sound {
     }, () => {});
   }
 
-  // Whether the music has played to its end (or was stopped).
+  // Whether the music has played to its end (or was stopped). The synthesizer's
+  // sequencer is done at the last note; a MIDI file ends where its tracks end.
   musicStopped() {
     if (!this.playing) return true;
-    return this.started === this.generation && this.ready.sequencer.isFinished;
+    if (this.started !== this.generation) return false;
+    return this.ready.sequencer.isFinished && this.context.currentTime - this.startedAt >= this.length;
   }
+}
+
+// Seconds from the start of the song to the end of its longest track.
+function lengthToEndOfTrack(song) {
+  const ends = song.tracks.map((track) => (track.events.length ? track.events[track.events.length - 1].ticks : 0));
+  return song.midiTicksToSeconds(Math.max(0, ...ends));
 }
