@@ -27,20 +27,28 @@ LineMetrics QtGlyphSource::Metrics(const FontSpec& spec) {
   return LineMetrics{metrics.ascent(), metrics.height()};
 }
 
+// Hinting may move ink a pixel or two, and the slant of a face without an italic
+// of its own is not in the claim. A character that no installed font has may claim
+// ink a hundred thousand pixels away.
+QRect QtGlyphSource::CanvasFor(const QRect& ink, int advance, int pixelSize, bool italic) {
+  int pad = 2 + pixelSize / 16 + (italic ? pixelSize / 4 : 0);
+  int reach = 4 * pixelSize + pad;
+  int left = std::max(std::min(0, ink.left()) - pad, -reach);
+  int right = std::min(std::max(advance, ink.right()) + pad, std::max(advance, 0) + reach);
+  int top = std::max(std::min(-1, ink.top()) - pad, -reach);
+  int bottom = std::min(std::max(0, ink.bottom()) + pad, reach);
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 Glyph QtGlyphSource::Render(const FontSpec& spec, char32_t character) {
   QFont font = FontFor(spec);
   QFontMetrics metrics(font);
   QString text = QString::fromUcs4(&character, 1);
   Glyph glyph;
   glyph.advance = metrics.horizontalAdvance(text);
-  // The canvas holds the ink the font claims and the pen's way along the
-  // baseline, with room to spare: hinting may move ink a pixel or two, and the
-  // slant of a face without an italic of its own is not in the claim.
-  QRect ink = metrics.boundingRect(text);
-  int pad = 2 + font.pixelSize() / 16 + (spec.italic ? font.pixelSize() / 4 : 0);
-  int left = std::min(0, ink.left()) - pad, right = std::max(glyph.advance, ink.right()) + pad;
-  int top = std::min(-1, ink.top()) - pad, bottom = std::max(0, ink.bottom()) + pad;
-  QImage canvas(right - left + 1, bottom - top + 1, QImage::Format_Grayscale8);
+  QRect area = CanvasFor(metrics.boundingRect(text), glyph.advance, font.pixelSize(), spec.italic);
+  int left = area.left(), top = area.top();
+  QImage canvas(area.width(), area.height(), QImage::Format_Grayscale8);
   if (canvas.isNull()) return glyph;
   canvas.fill(0xFF);
   {

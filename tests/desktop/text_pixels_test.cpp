@@ -80,5 +80,18 @@ TEST(TextPixels, LineHeightAndAscentAreQtMetrics) {
   EXPECT_EQ(source.Metrics(FontSpec{u"ＭＳ Ｐゴシック", 12, false, false}).lineHeight, 17);
 }
 
+// Qt may place the ink of a character no installed font has a hundred thousand
+// pixels away (U+0702 did so under the fuzzers): the canvas must not follow it.
+TEST(TextPixels, TheCanvasHoldsTheInkAndStaysNearThePen) {
+  QRect usual = QtGlyphSource::CanvasFor(QRect(1, -12, 7, 12), 8, 16, false);
+  EXPECT_TRUE(usual.contains(QRect(0, -12, 9, 13))) << usual.x() << "," << usual.y();
+  EXPECT_LE(usual.width() * usual.height(), 20 * 20);
+  for (QRect far : {QRect(100000, 100000, 16, 16), QRect(-100000, -100000, 16, 16), QRect(0, 0, 200000, 200000)}) {
+    QRect canvas = QtGlyphSource::CanvasFor(far, 16, 16, true);
+    EXPECT_TRUE(canvas.contains(QRect(0, -1, 17, 2)));
+    EXPECT_LE(std::max(canvas.width(), canvas.height()), 2 * (4 * 16 + 8) + 17) << far.x();
+  }
+}
+
 }  // namespace
 }  // namespace quorel
