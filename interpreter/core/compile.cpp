@@ -78,6 +78,27 @@ void CompileArgument(const Piece& piece) {
   if (!piece.expr && piece.text.size() <= kMaxCompiledLength) piece.expr = CompileExpression(piece.text);
 }
 
+// Counts, for each statement, the pieces behind it that do nothing. A piece the
+// compile step left to its command as an argument ends the count.
+void CountPassOvers(Interp& in) {
+  int32_t pieces = 0, lines = 0;  // the run of pieces that do nothing behind piece i
+  for (int32_t i = static_cast<int32_t>(in.pieces.size()) - 1; i >= 1; --i) {
+    Statement* st = in.pieces[i].stmt.get();
+    if (!st || !in.program[i]) {
+      pieces = lines = 0;
+      continue;
+    }
+    st->passOver = pieces;
+    st->passLines = lines;
+    if (st->op == Statement::kOpNothing) {
+      ++pieces;
+      lines += st->lineEnd;
+    } else {
+      pieces = lines = 0;
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece) {
@@ -128,6 +149,7 @@ void CompileScript(Interp& in) {
     for (int k = 1; k <= args && i + k <= count; ++k) CompileArgument(in.pieces[i + k]);
     i += args;
   }
+  CountPassOvers(in);
 }
 
 }  // namespace quorel

@@ -86,6 +86,11 @@ struct Statement {
   Kind kind = kNothing;
   Op op = kOpNothing;
   bool lineEnd = false;        // the piece's own: the line count goes up by it
+  // The pieces right behind this one that do nothing when run (labels, closing
+  // braces, empty pieces), and the line ends among them: the main loop passes over
+  // them at once when it goes on from this piece.
+  int32_t passOver = 0;
+  int32_t passLines = 0;
   // kOpNumberAssign, kOpCopy and kOpAppend: the target's slot once found, and the
   // value's terms, its one operand or the operand appended (in `assignment`).
   mutable int32_t targetSlot = 0;

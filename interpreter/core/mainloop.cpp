@@ -170,17 +170,33 @@ Stop Run(Interp& in, int32_t& countdown) {
     QUOREL_RELOAD();        \
     QUOREL_NEXT();          \
   } while (false)
+// Passes over `count` pieces that do nothing, holding `lines` line ends, as if each
+// had been fetched (the budget counts them); the traced run fetches them one by one.
+#define QUOREL_PASS(count, lines)                                                                      \
+  do {                                                                                                 \
+    if (!traced) {                                                                                     \
+      if (budgeted && in.statementBudget > 0 && (in.statementBudget -= (count)) <= 0) throw ProgramExit{0}; \
+      cursor += (count);                                                                               \
+      line += (lines);                                                                                 \
+    }                                                                                                  \
+  } while (false)
+#define QUOREL_PASS_NEXT()                    \
+  do {                                        \
+    QUOREL_PASS(st->passOver, st->passLines); \
+    QUOREL_NEXT();                            \
+  } while (false)
 
   QUOREL_RELOAD();
   QUOREL_NEXT();
 nothing:
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 end:
   return Stop::kEnd;
 otherwise:
   if (const auto* skip = static_cast<const ElseSkip*>(st->extra.get()); skip && !traced) {
     line += skip->lines;
     cursor = skip->to;
+    QUOREL_PASS(skip->passOver, skip->passLines);
     QUOREL_NEXT();
   }
   SkipBlock(in);
@@ -195,24 +211,24 @@ command:
 assign:
   in.currentCommand = kAssignmentWord;
   ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 numberAssign:
   in.currentCommand = kAssignmentWord;
   if (traced || !AssignNumber(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 copy:
   in.currentCommand = kAssignmentWord;
   if (traced || !CopyValue(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 append:
   in.currentCommand = kAssignmentWord;
   if (traced || !((st->terms && AssignNumber(in.vars, *st)) || AppendValue(in.vars, *st)))
     ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 elementAssign:
   in.currentCommand = kAssignmentWord;
   if (traced || !AssignNumberToElement(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 loop:
   in.currentCommand = st->commandWord;
   if (!traced && LoopOnWholeCounter(in, cursor, line)) QUOREL_NEXT();
@@ -225,10 +241,10 @@ condition: {
     RunIfStatement(in, *st);
     QUOREL_MOVED_NEXT();
   }
-  if (!Holds(in.vars, form->condition)) {
-    line += form->skipLines;
-    cursor = form->skipTo;
-  }
+  if (Holds(in.vars, form->condition)) QUOREL_PASS_NEXT();
+  line += form->skipLines;
+  cursor = form->skipTo;
+  QUOREL_PASS(form->skipPassOver, form->skipPassLines);
   QUOREL_NEXT();
 }
 go:
@@ -243,6 +259,8 @@ ret:
   in.currentCommand = st->commandWord;
   CmdRet(in, ArgOf(*st), 0);
   QUOREL_MOVED_NEXT();
+#undef QUOREL_PASS_NEXT
+#undef QUOREL_PASS
 #undef QUOREL_MOVED_NEXT
 #undef QUOREL_NEXT
 #undef QUOREL_RELOAD

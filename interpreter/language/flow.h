@@ -7,10 +7,13 @@ namespace quorel {
 // Skips an else branch: the main loop has just met "}else{".
 void SkipBlock(Interp& in);
 // Where the skip from one "}else{" piece stops and how many lines it passes, kept
-// with the statement once the skip has been taken.
+// with the statement once the skip has been taken; and the pieces that do nothing
+// right behind that stop, with their line ends.
 struct ElseSkip {
   int32_t to;
   int32_t lines;
+  int32_t passOver;
+  int32_t passLines;
 };
 
 // The label text that /go and /gosub look for, from their argument text.

@@ -60,6 +60,8 @@ void FindSkip(const Interp& in, const IfForm& form) {
     if (end.At(st.stripped)) {
       form.skipTo = at;
       form.skipLines = lines;
+      form.skipPassOver = st.passOver;
+      form.skipPassLines = st.passLines;
       return;
     }
   }
