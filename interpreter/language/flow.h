@@ -22,7 +22,7 @@ Text GosubLabelName(TextView raw);
 
 // The forms /go, /gosub and /if keep with their statement, made by the compile step.
 void PrepareJump(const Interp& in, const Statement& st, bool gosub);
-void PrepareIf(const Statement& st);
+void PrepareIf(Statement& st);
 // /go (or /gosub) as the running statement, its argument its own.
 void RunJumpStatement(Interp& in, const Statement& st, bool gosub);
 // /if as the running statement, its argument its own.
