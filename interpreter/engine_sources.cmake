@@ -17,3 +17,10 @@ set(QUOREL_ENGINE_SOURCES
   ${QUOREL_COMMON_SOURCES} ${QUOREL_CORE_SOURCES} ${QUOREL_GRAPHICS_SOURCES} ${QUOREL_SOUND_SOURCES})
 # Engine code includes "cp932.h" and "core/interp.h" style names.
 set(QUOREL_ENGINE_INCLUDE_DIRS ${QUOREL_ROOT}/common ${QUOREL_ROOT}/interpreter)
+# The main loop keeps its piece cursor and line count in general registers. GCC's
+# vectorizer packs their two neighbouring stores into one vector register, which puts
+# a round trip through that register on the path of every statement.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set_source_files_properties(${QUOREL_ROOT}/interpreter/core/mainloop.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-tree-slp-vectorize)
+endif()

@@ -1,5 +1,7 @@
 #include "core/compile.h"
 
+#include <algorithm>
+
 #include "core/arity.h"
 #include "core/commands.h"
 #include "core/run.h"
@@ -61,7 +63,7 @@ void CompileAssignmentStatement(Statement& st) {
 
 // A handler's own form of its argument, made now instead of at the first run;
 // false when the argument text is an expression.
-bool PrepareForm(const Interp& in, const Statement& st) {
+bool PrepareForm(const Interp& in, Statement& st) {
   Handler h = in.commands[st.command].handler;
   if (h == CmdGo || h == CmdGosub) {
     PrepareJump(in, st, h == CmdGosub);
@@ -76,6 +78,27 @@ bool PrepareForm(const Interp& in, const Statement& st) {
 
 void CompileArgument(const Piece& piece) {
   if (!piece.expr && piece.text.size() <= kMaxCompiledLength) piece.expr = CompileExpression(piece.text);
+}
+
+// Counts, for each statement, the pieces behind it that do nothing. A piece the
+// compile step left to its command as an argument ends the count.
+void CountPassOvers(Interp& in) {
+  int32_t pieces = 0, lines = 0;  // the run of pieces that do nothing behind piece i
+  for (int32_t i = static_cast<int32_t>(in.pieces.size()) - 1; i >= 1; --i) {
+    Statement* st = in.pieces[i].stmt.get();
+    if (!st || in.program[i] != st) {
+      pieces = lines = 0;
+      continue;
+    }
+    st->passOver = pieces;
+    st->passLines = lines;
+    if (st->op == Statement::kOpNothing) {
+      ++pieces;
+      lines += st->lineEnd;
+    } else {
+      pieces = lines = 0;
+    }
+  }
 }
 
 }  // namespace
@@ -114,9 +137,9 @@ std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece
 
 void CompileScript(Interp& in) {
   int32_t count = static_cast<int32_t>(in.pieces.size()) - 1;
-  in.program.assign(in.pieces.size(), nullptr);
+  // Fetches reach index kMaxPieces + 1, where the fetch faults.
+  in.program.assign(std::max(in.pieces.size(), static_cast<size_t>(kMaxPieces) + 2), &UnexaminedStatement());
   in.programData = in.program.data();
-  in.programSize = static_cast<uint32_t>(in.program.size());
   for (int32_t i = 1; i <= count; ++i) {
     const Piece& piece = in.pieces[i];
     if (!piece.stmt) piece.stmt = CompileStatement(in, piece);
@@ -128,6 +151,7 @@ void CompileScript(Interp& in) {
     for (int k = 1; k <= args && i + k <= count; ++k) CompileArgument(in.pieces[i + k]);
     i += args;
   }
+  CountPassOvers(in);
 }
 
 }  // namespace quorel

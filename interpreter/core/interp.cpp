@@ -29,7 +29,6 @@ void Interp::SaveCurrentStatement() {
 void Interp::ClearProgram() {
   program.clear();
   programData = nullptr;
-  programSize = 0;
 }
 
 double Interp::NextRandom() { return static_cast<double>(random() >> 11) * 0x1.0p-53; }

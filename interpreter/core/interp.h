@@ -82,10 +82,17 @@ struct Statement {
   enum Op : uint8_t {
     kOpNothing, kOpEnd, kOpElse, kOpCommand, kOpAssign, kOpNumberAssign, kOpCopy, kOpAppend, kOpElementAssign,
     kOpLoop, kOpIf, kOpGo, kOpGosub, kOpRet,
+    kOpIfText,  // /if comparing one plain variable with a string literal
+    kOpExamine,  // a piece not examined as a statement yet
   };
   Kind kind = kNothing;
   Op op = kOpNothing;
   bool lineEnd = false;        // the piece's own: the line count goes up by it
+  // The pieces right behind this one that do nothing when run (labels, closing
+  // braces, empty pieces), and the line ends among them: the main loop passes over
+  // them at once when it goes on from this piece.
+  int32_t passOver = 0;
+  int32_t passLines = 0;
   // kOpNumberAssign, kOpCopy and kOpAppend: the target's slot once found, and the
   // value's terms, its one operand or the operand appended (in `assignment`).
   mutable int32_t targetSlot = 0;
@@ -139,11 +146,11 @@ struct Interp {
   paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
-  // The statement of each piece by its index, once compiled; null before. The main
-  // loop reads it through programData and programSize, set with it.
+  // The statement of each piece by its index, once compiled, and UnexaminedStatement()
+  // before; it has an entry for every index a fetch reaches (1 to kMaxPieces + 1). The
+  // main loop reads it through programData, set with it.
   std::vector<const Statement*> program;
   const Statement* const* programData = nullptr;
-  uint32_t programSize = 0;
   std::vector<Label> labels;
   std::unordered_map<Text, int32_t> labelIndex;  // name -> first label with it
   int64_t statementBudget = 0;  // statements left to run before the run ends; 0: no limit

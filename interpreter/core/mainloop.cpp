@@ -20,6 +20,15 @@ const Piece& EmptyPiece() {
 
 }  // namespace
 
+const Statement& UnexaminedStatement() {
+  static const Statement unexamined = [] {
+    Statement st;
+    st.op = Statement::kOpExamine;
+    return st;
+  }();
+  return unexamined;
+}
+
 const Piece& Interp::PieceAt(int32_t index) const {
   if (index > 0 && index < static_cast<int32_t>(pieces.size())) return pieces[index];
   return EmptyPiece();
@@ -116,8 +125,10 @@ namespace {
 // and the line count live in registers: they are written through to the state
 // after every step, so that an error or a command always finds them there, and
 // read back only after a step that may have moved them. The steps that move them
-// in registers alone (a cached skip, a counted loop's jump back) are followed by a
-// fetch, whose slow path writes them through before it reads the state.
+// in registers alone (a cached skip, a counted loop's jump back, the pass over
+// pieces that do nothing) are followed by a fetch, which writes them through. The
+// program table has an entry for every index a fetch reaches, so a fetch needs no
+// test: a piece without its statement yet holds one whose work is to examine it.
 constexpr int32_t kPulseStatements = 4096;
 
 enum class Stop { kEnd, kPulse, kCommand };
@@ -126,20 +137,18 @@ template <bool traced, bool budgeted, bool pulsed = false>
 Stop Run(Interp& in, int32_t& countdown) {
   static constexpr void* kWork[] = {
       &&nothing, &&end, &&otherwise, &&command, &&assign, &&numberAssign, &&copy, &&append, &&elementAssign,
-      &&loop, &&condition, &&go, &&gosub, &&ret,
+      &&loop, &&condition, &&go, &&gosub, &&ret, traced ? &&condition : &&textCondition, &&examine,
   };
-  static_assert(sizeof kWork / sizeof kWork[0] == Statement::kOpRet + 1);
+  static_assert(sizeof kWork / sizeof kWork[0] == Statement::kOpExamine + 1);
   const Statement* st;
   int32_t cursor, line;
   const Statement* const* program;
-  uint32_t programSize;
   [[maybe_unused]] int32_t pulseCountdown = countdown;
 #define QUOREL_RELOAD()         \
   do {                          \
     cursor = in.pieceCursor;    \
     line = in.sourceLine;       \
     program = in.programData;   \
-    programSize = in.programSize; \
   } while (false)
 #define QUOREL_NEXT()                                                                        \
   do {                                                                                       \
@@ -150,17 +159,10 @@ Stop Run(Interp& in, int32_t& countdown) {
       countdown = kPulseStatements;                                                          \
       return Stop::kPulse;                                                                   \
     }                                                                                        \
-    ++cursor;                                                                                \
-    if (static_cast<uint32_t>(cursor) < programSize && (st = program[cursor])) {             \
-      line += st->lineEnd;                                                                   \
-      in.pieceCursor = cursor;                                                               \
-      in.sourceLine = line;                                                                  \
-    } else {                                                                                 \
-      in.pieceCursor = cursor - 1;                                                           \
-      in.sourceLine = line;                                                                  \
-      st = &NextStatementSlow(in);                                                           \
-      QUOREL_RELOAD();                                                                       \
-    }                                                                                        \
+    st = program[++cursor];                                                                  \
+    line += st->lineEnd;                                                                     \
+    in.pieceCursor = cursor;                                                                 \
+    in.sourceLine = line;                                                                    \
     in.currentStatement = st;                                                                \
     if (traced && in.trace) TraceStatement(in, *st);                                         \
     goto* kWork[st->op];                                                                     \
@@ -170,17 +172,49 @@ Stop Run(Interp& in, int32_t& countdown) {
     QUOREL_RELOAD();        \
     QUOREL_NEXT();          \
   } while (false)
+// Passes over `count` pieces that do nothing, holding `lines` line ends, as if each
+// had been fetched (the budget counts them); the traced run fetches them one by one.
+#define QUOREL_PASS(count, lines)                                                                      \
+  do {                                                                                                 \
+    if (!traced) {                                                                                     \
+      if (budgeted && in.statementBudget > 0 && (in.statementBudget -= (count)) <= 0) throw ProgramExit{0}; \
+      cursor += (count);                                                                               \
+      line += (lines);                                                                                 \
+    }                                                                                                  \
+  } while (false)
+#define QUOREL_PASS_NEXT()                    \
+  do {                                        \
+    QUOREL_PASS(st->passOver, st->passLines); \
+    QUOREL_NEXT();                            \
+  } while (false)
+// A false /if whose skip is known: on behind the piece where the skip stops.
+#define QUOREL_SKIP_NEXT(form)                                 \
+  do {                                                         \
+    line += (form).skipLines;                                  \
+    cursor = (form).skipTo;                                    \
+    QUOREL_PASS((form).skipPassOver, (form).skipPassLines);    \
+    QUOREL_NEXT();                                             \
+  } while (false)
 
   QUOREL_RELOAD();
   QUOREL_NEXT();
 nothing:
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 end:
   return Stop::kEnd;
+examine:
+  // The fetch found no statement for the piece: the piece is taken again the slow way.
+  in.pieceCursor = cursor - 1;
+  st = &NextStatementSlow(in);
+  QUOREL_RELOAD();
+  in.currentStatement = st;
+  if (traced && in.trace) TraceStatement(in, *st);
+  goto* kWork[st->op];
 otherwise:
   if (const auto* skip = static_cast<const ElseSkip*>(st->extra.get()); skip && !traced) {
     line += skip->lines;
     cursor = skip->to;
+    QUOREL_PASS(skip->passOver, skip->passLines);
     QUOREL_NEXT();
   }
   SkipBlock(in);
@@ -195,24 +229,24 @@ command:
 assign:
   in.currentCommand = kAssignmentWord;
   ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 numberAssign:
   in.currentCommand = kAssignmentWord;
   if (traced || !AssignNumber(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 copy:
   in.currentCommand = kAssignmentWord;
   if (traced || !CopyValue(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 append:
   in.currentCommand = kAssignmentWord;
   if (traced || !((st->terms && AssignNumber(in.vars, *st)) || AppendValue(in.vars, *st)))
     ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 elementAssign:
   in.currentCommand = kAssignmentWord;
   if (traced || !AssignNumberToElement(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
-  QUOREL_NEXT();
+  QUOREL_PASS_NEXT();
 loop:
   in.currentCommand = st->commandWord;
   if (!traced && LoopOnWholeCounter(in, cursor, line)) QUOREL_NEXT();
@@ -225,11 +259,23 @@ condition: {
     RunIfStatement(in, *st);
     QUOREL_MOVED_NEXT();
   }
-  if (!Holds(in.vars, form->condition)) {
-    line += form->skipLines;
-    cursor = form->skipTo;
+  if (Holds(in.vars, form->condition)) QUOREL_PASS_NEXT();
+  QUOREL_SKIP_NEXT(*form);
+}
+textCondition: {
+  // The form and its one comparison are made with the statement; the variable's slot
+  // and the skip are found by the first run.
+  in.currentCommand = st->commandWord;
+  const auto& form = *static_cast<const IfForm*>(st->extra.get());
+  const Comparison& c = form.condition.first;
+  int32_t slot = c.leftOperand->slot;
+  if (form.skipTo <= 0 || slot == 0) {
+    RunIfStatement(in, *st);
+    QUOREL_MOVED_NEXT();
   }
-  QUOREL_NEXT();
+  const ScriptValue& left = in.vars.Slot(slot);
+  if ((left.isString && SameText(left.text, c.literal)) == (c.op == Comparison::kEqual)) QUOREL_PASS_NEXT();
+  QUOREL_SKIP_NEXT(form);
 }
 go:
   in.currentCommand = st->commandWord;
@@ -243,6 +289,9 @@ ret:
   in.currentCommand = st->commandWord;
   CmdRet(in, ArgOf(*st), 0);
   QUOREL_MOVED_NEXT();
+#undef QUOREL_SKIP_NEXT
+#undef QUOREL_PASS_NEXT
+#undef QUOREL_PASS
 #undef QUOREL_MOVED_NEXT
 #undef QUOREL_NEXT
 #undef QUOREL_RELOAD

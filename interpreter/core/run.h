@@ -30,6 +30,8 @@ void DispatchCommand(Interp& in, const Statement& st);
 // The statement of the next piece when the program table does not have it yet:
 // compiled now and entered there.
 const Statement& NextStatementSlow(Interp& in);
+// What the program table holds for a piece whose statement it does not have yet.
+const Statement& UnexaminedStatement();
 
 // Ends the run with the script error box.
 [[noreturn]] void RaiseScriptError(Text message);

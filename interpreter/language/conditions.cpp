@@ -80,6 +80,7 @@ Comparison CompileComparison(TextView text) {
               !c.right.expr->numeric.empty();
   c.againstText = (c.op == Comparison::kEqual || c.op == Comparison::kDiffer) && c.leftOperand && c.rightOperand &&
                   c.rightOperand->kind == Operand::kConstant && c.rightOperand->constant.isString;
+  if (c.againstText) c.literal = c.rightOperand->constant.text.view();
   if (c.numeric) {
     const std::vector<NumberTerm>& l = c.left.expr->numeric;
     const std::vector<NumberTerm>& r = c.right.expr->numeric;

@@ -20,6 +20,7 @@ struct Comparison {
   Op op = kUnknown;
   bool numeric = false;     // both sides may be numbers alone: try the numeric path
   bool againstText = false; // "=" or "<>" between one operand and a string literal
+  TextView literal;          // againstText: the literal's characters (in `right`)
   const Operand* leftOperand = nullptr;   // the sides when each is one operand
   const Operand* rightOperand = nullptr;
   ConditionSide left, right;
@@ -84,7 +85,7 @@ inline bool SameText(TextView a, TextView b) {
   if (c.againstText) {
     const ScriptValue* left = PlacedValue(vars, *c.leftOperand);
     if (!left) return false;
-    holds = (left->isString && SameText(left->text, c.rightOperand->constant.text)) == (c.op == Comparison::kEqual);
+    holds = (left->isString && SameText(left->text, c.literal)) == (c.op == Comparison::kEqual);
     return true;
   }
   double l, r;

@@ -84,12 +84,12 @@ bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, 
 [[gnu::always_inline]] inline bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t,
                                                      const NumberTerm* end, double& out) {
   // No terms (an expression with a string literal) or more than two go there.
-  if (static_cast<size_t>(end - t) - 1 > 1) return EvaluateSeveralNumberTerms(vars, t, end, out);
-  ptrdiff_t count = end - t;
+  if (t == end || t + 2 < end) return EvaluateSeveralNumberTerms(vars, t, end, out);
+  bool oneTerm = t + 1 == end;
   if (t->source == NumberTerm::kVariable && t->slot != 0) {
     const ScriptValue& v = vars.Slot(t->slot);
     if (v.isString) return false;
-    if (count == 1) {
+    if (oneTerm) {
       out = v.number;
       return true;
     }
@@ -107,7 +107,7 @@ bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, 
       out = ApplyOperator(v.number, second.op, r->number);
       return true;
     }
-  } else if (count == 1 && t->source == NumberTerm::kConstant) {
+  } else if (oneTerm && t->source == NumberTerm::kConstant) {
     out = t->constant;
     return true;
   }

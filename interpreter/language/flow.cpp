@@ -7,7 +7,8 @@ namespace quorel {
 
 namespace {
 
-void SkipToBranchEnd(Interp& in) {
+// Takes pieces up to the one that closes the branch, and returns its statement.
+const Statement& SkipToBranchEnd(Interp& in) {
   int depth = 1;
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
@@ -15,7 +16,7 @@ void SkipToBranchEnd(Interp& in) {
     const Text& piece = st.stripped;
     if (piece.find(u'{') != Text::npos) ++depth;
     if (piece.find(u'}') != Text::npos) --depth;
-    if (depth <= 0) return;
+    if (depth <= 0) return st;
   }
 }
 
@@ -31,8 +32,10 @@ void SkipBlock(Interp& in) {
     return;
   }
   int32_t startLine = in.sourceLine;
-  SkipToBranchEnd(in);
-  if (st) st->extra = std::make_shared<const ElseSkip>(ElseSkip{in.pieceCursor, in.sourceLine - startLine});
+  const Statement& end = SkipToBranchEnd(in);
+  if (st)
+    st->extra = std::make_shared<const ElseSkip>(
+        ElseSkip{in.pieceCursor, in.sourceLine - startLine, end.passOver, end.passLines});
 }
 
 }  // namespace quorel

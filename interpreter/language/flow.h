@@ -7,10 +7,13 @@ namespace quorel {
 // Skips an else branch: the main loop has just met "}else{".
 void SkipBlock(Interp& in);
 // Where the skip from one "}else{" piece stops and how many lines it passes, kept
-// with the statement once the skip has been taken.
+// with the statement once the skip has been taken; and the pieces that do nothing
+// right behind that stop, with their line ends.
 struct ElseSkip {
   int32_t to;
   int32_t lines;
+  int32_t passOver;
+  int32_t passLines;
 };
 
 // The label text that /go and /gosub look for, from their argument text.
@@ -19,7 +22,7 @@ Text GosubLabelName(TextView raw);
 
 // The forms /go, /gosub and /if keep with their statement, made by the compile step.
 void PrepareJump(const Interp& in, const Statement& st, bool gosub);
-void PrepareIf(const Statement& st);
+void PrepareIf(Statement& st);
 // /go (or /gosub) as the running statement, its argument its own.
 void RunJumpStatement(Interp& in, const Statement& st, bool gosub);
 // /if as the running statement, its argument its own.

@@ -60,6 +60,8 @@ void FindSkip(const Interp& in, const IfForm& form) {
     if (end.At(st.stripped)) {
       form.skipTo = at;
       form.skipLines = lines;
+      form.skipPassOver = st.passOver;
+      form.skipPassLines = st.passLines;
       return;
     }
   }
@@ -68,7 +70,14 @@ void FindSkip(const Interp& in, const IfForm& form) {
 
 }  // namespace
 
-void PrepareIf(const Statement& st) { st.extra = std::make_shared<const IfForm>(CompileIf(st.argText)); }
+void PrepareIf(Statement& st) {
+  auto form = std::make_shared<const IfForm>(CompileIf(st.argText));
+  const Condition& c = form->condition;
+  if (st.op == Statement::kOpIf && form->hasBrace && c.join == Condition::kSingle && c.first.againstText &&
+      c.first.leftOperand->kind == Operand::kVariable)
+    st.op = Statement::kOpIfText;
+  st.extra = std::move(form);
+}
 
 namespace {
 

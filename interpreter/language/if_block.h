@@ -11,6 +11,9 @@ struct IfForm {
   // -1 when the script ends before the block does.
   mutable int32_t skipTo = 0;
   mutable int32_t skipLines = 0;
+  // The pieces that do nothing right behind that stop, with their line ends.
+  mutable int32_t skipPassOver = 0;
+  mutable int32_t skipPassLines = 0;
 };
 
 }  // namespace quorel

@@ -14,10 +14,11 @@ inline bool LoopOnWholeCounter(Interp& in, int32_t& cursor, int32_t& line) {
   LoopEntry& loop = in.loopStack.back();
   if (loop.slot == 0) return false;
   int32_t c;
-  if (!WholeIndex(in.vars.Slot(loop.slot), c)) return false;
+  const ScriptValue& counter = in.vars.Slot(loop.slot);
+  if (!WholeIndex(counter, c)) return false;
   if (c < loop.end) {
     line = loop.line;
-    in.vars.SetNumber(loop.slot, c + 1.0);
+    in.vars.SetNumber(loop.slot, counter.number + 1.0);  // c + 1, without converting c back
     cursor = loop.cursor;
   } else {
     in.loopStack.pop_back();

@@ -36,18 +36,6 @@ void VariableTable::Set(int32_t slot, ScriptValue&& value) {
   heldText_ = held;
 }
 
-void VariableTable::Assign(int32_t slot, const ScriptValue& value) {
-  ScriptValue& old = values_[slot];
-  if (!value.isString && !old.isString) {
-    old.number = value.number;
-    return;
-  }
-  int64_t held = heldText_ - static_cast<int64_t>(old.text.size()) + static_cast<int64_t>(value.text.size());
-  if (held > kMaxHeldText) OverBudget();
-  old = value;
-  heldText_ = held;
-}
-
 void VariableTable::OverBudget() { ThrowFault(kFaultOutOfMemory); }
 
 int32_t VariableTable::FindPlain(TextView name) const {

@@ -61,7 +61,17 @@ class VariableTable {
   // counts the characters of every slot's text, shared or not.
   void Set(int32_t slot, ScriptValue&& value);
   // Puts a copy of a value into a slot: a string's characters are shared, not copied.
-  void Assign(int32_t slot, const ScriptValue& value);
+  void Assign(int32_t slot, const ScriptValue& value) {
+    ScriptValue& old = values_[slot];
+    if (!value.isString && !old.isString) {
+      old.number = value.number;
+      return;
+    }
+    int64_t held = heldText_ - static_cast<int64_t>(old.text.size()) + static_cast<int64_t>(value.text.size());
+    if (held > kMaxHeldText) OverBudget();
+    old = value;
+    heldText_ = held;
+  }
   // Overwrites a slot that holds a number with a number.
   void SetNumber(int32_t slot, double n) { values_[slot].number = n; }
   // Appends to the text a slot holds, within the length and total limits: in place

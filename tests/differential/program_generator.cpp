@@ -14,6 +14,8 @@ class Generator {
     Program p;
     out_ = &p.main;
     Emit("/array $m,4");
+    Emit("/array $w,4");  // strings, copied out and compared with literals
+    for (int i = 0; i < 4; ++i) Emit("$w[" + std::to_string(i) + "]=" + OneOf(Literals()));
     Emit("$s=\"s\"");
     int statements = Pick(4, 16);
     for (int i = 0; i < statements; ++i) Statement(0);
@@ -59,9 +61,13 @@ class Generator {
     for (int i = 0; i < more; ++i) e += OneOf<std::string>({"+", "-", "*", "/", "%", "&", "|"}) + NumberOperand();
     return e;
   }
+  static const std::vector<std::string>& Literals() {
+    static const std::vector<std::string> literals = {"\"x\"", "\"12\"", "\"\"", "\"a,b\"", "\"3}\"", "\"{\""};
+    return literals;
+  }
   std::string StringOperand() {
     switch (Pick(0, 3)) {
-      case 0: return OneOf<std::string>({"\"x\"", "\"12\"", "\"\"", "\"a,b\"", "\"3}\"", "\"{\""});
+      case 0: return OneOf(Literals());
       case 1: return NumberOperand();
       default: return OneOf<std::string>({"$s", "$t"});
     }
@@ -91,7 +97,7 @@ class Generator {
 
   // One statement, or a block of them at most `depth` levels deeper.
   void Statement(int depth) {
-    switch (Pick(0, depth >= 3 ? 11 : 19)) {
+    switch (Pick(0, depth >= 3 ? 11 : 22)) {
       case 0: case 1: case 2: Emit(Assignment()); return;
       case 3: Emit("$m[" + Index() + "]=" + NumberExpression()); return;
       case 4: Emit(OneOf<std::string>({"$s", "$t"}) + "=" + OneOf<std::string>({"$s", "$t"}) + "+" + StringOperand()); return;
@@ -108,6 +114,9 @@ class Generator {
       case 14: case 15: Loop(depth); return;
       case 16: Backward(depth); return;
       case 17: ArgumentBrace(depth); return;
+      case 18: Emit(OneOf<std::string>({"$s", "$t"}) + "=$w[" + Index() + "]"); return;
+      case 19: ElseChain(depth); return;
+      case 20: Emit(Filler()); return;
       default: Emit(Number() + "=" + Number() + "+" + std::to_string(Pick(1, 3)));
     }
   }
@@ -123,13 +132,50 @@ class Generator {
     Emit("/if " + Condition() + " {");
     Body(depth);
     if (Chance(3)) {
-      Emit("}else{");
+      Emit(Chance(2) ? "}else{" : ElseMarker());
       Body(depth);
     }
     if (Chance(3) && !out_->back().ends_with("{")) {
       out_->back() += "}";
     } else {
       Emit("}");
+    }
+  }
+
+  // The else marker and a closing brace as scripts write them; "}ELSE{" is no else
+  // marker, but a piece that does nothing.
+  std::string ElseMarker() { return OneOf<std::string>({"}else{", "} else {", "  }  else  {", "}ELSE{"}); }
+  std::string ClosingBrace() { return OneOf<std::string>({"}", "  }", "}  "}); }
+  // A line that does nothing: empty, blank, a comment or a label no jump names.
+  std::string Filler() { return OneOf<std::string>({"", "   ", "; note", "*spot" + std::to_string(spots_++)}); }
+
+  // An else-if chain over string comparisons with literals, as scripts write one:
+  // each /if in the else branch of the one before, the braces closed at the end.
+  // Each branch prints which it is. Mostly run a few rounds over the elements of
+  // $w, so that the chain's later runs take the paths its first run prepared.
+  void ElseChain(int depth) {
+    bool rounds = !Chance(3);
+    std::string counter = "$r" + std::to_string(loops_++);
+    if (rounds) {
+      Emit("/repeat " + counter + ",0," + std::to_string(Pick(1, 3)));
+      Emit("$s=$w[" + counter + "]");
+      counters_.push_back(counter);
+    }
+    int links = Pick(2, 3);
+    for (int i = 0; i <= links; ++i) {
+      if (i > 0) Emit(ElseMarker());
+      if (Chance(3)) Emit(Filler());
+      if (i < links)
+        Emit("/if " + OneOf<std::string>({"$s", "$t"}) + OneOf<std::string>({"==", " == ", "=", "<>"}) +
+             OneOf(Literals()) + " {");
+      if (Chance(3)) Emit(Filler());
+      Emit("/print 0,0,0,\"branch " + std::to_string(i) + "\"");
+      Body(depth);
+    }
+    for (int i = 0; i < links; ++i) Emit(ClosingBrace());
+    if (rounds) {
+      counters_.pop_back();
+      Emit("/loop");
     }
   }
 
@@ -170,6 +216,7 @@ class Generator {
   std::vector<std::string>* out_ = nullptr;
   int labels_ = 0;
   int loops_ = 0;
+  int spots_ = 0;
   std::vector<std::string> counters_;  // of the loops around the statement made now
 };
 
