@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RestoreScratch();
     WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
     RunScriptFile("fuzz.qrs", record == &traced, record);
+    // A run the time or memory budget ended stopped at no fixed statement: there is
+    // nothing to compare it with.
+    if (record->cut) return 0;
   }
-  // A run the time or memory budget ended stopped at no fixed statement.
-  if (plain.cut || traced.cut || plain.SameAs(traced)) return 0;
+  if (plain.SameAs(traced)) return 0;
   std::fprintf(stderr, "the plain and the traced run differ\n");
   Print("plain", plain);
   Print("traced", traced);
