@@ -7,9 +7,10 @@ namespace encoder {
 
 namespace {
 
-// Appends the code page bytes of c; false when the code page has no such character.
+// Appends the code page bytes of c; false when the code page has no such character,
+// or for DEL, whose byte a script in the code page reads as the first of two.
 bool AppendCodePage(std::string& out, char32_t c) {
-  if (c > 0xFFFF) return false;
+  if (c > 0xFFFF || c == 0x7F) return false;
   uint8_t code[2];
   int n = cp932::encodeChar(static_cast<char16_t>(c), code);
   out.append(reinterpret_cast<const char*>(code), n);

@@ -24,3 +24,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set_source_files_properties(${QUOREL_ROOT}/interpreter/core/mainloop.cpp PROPERTIES
     COMPILE_OPTIONS -fno-tree-slp-vectorize)
 endif()
+# stb_image copies no bytes from a null pointer for an empty PNG data chunk, which the
+# undefined-behaviour sanitizer reports although nothing is read or written.
+if(QUOREL_SANITIZE OR QUOREL_FUZZ)
+  set_source_files_properties(${QUOREL_ROOT}/interpreter/graphics/stb_decode.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-sanitize=nonnull-attribute)
+endif()

@@ -104,7 +104,7 @@ class PieceReader {
       uint8_t b = Decoded();
       if (utf8_ && b >= 0x80) {
         AppendUtf8(b, text);
-      } else if (cp932::isLeadByte(b)) {
+      } else if (!utf8_ && cp932::isLeadByte(b)) {
         text.push_back(cp932::decodePair(b, Decoded()));
       } else if (b == 13) {
         file_.Next();  // the LF of CR LF, dropped as it is

@@ -260,6 +260,8 @@ TEST_F(AuthoringTools, EncoderStopsAtACharacterOutsideCodePage932) {
       {mark + "/msg \"ok\"\r\n\r\n/msg \"\xF0\x9F\x98\x80\"\r\n", "3行目の文字「😀」"},
       {mark + "/msg \"\xE3\x81\"\r\n", "1行目"},
       {"/msg \"\xE3\x81\x82\"\n\n/msg \"caf\xC3\xA9\"\n", "3行目の文字「é」"},
+      // A DEL byte would be read from the .qrx as the first byte of two.
+      {mark + "/msg \"ok\"\n/msg \"a\x7F\"\n", "2行目の文字「\x7F」"},
   };
   for (const auto& [bytes, named] : cases) {
     harness::WriteFile(dir_ / "u.qrs", bytes);

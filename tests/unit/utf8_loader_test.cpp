@@ -37,6 +37,8 @@ const Utf8Case kCases[] = {
     {"valid UTF-8 with a three-byte character needs no mark; characters code page 932 lacks stay",
      "\xE3\x81\x82,\xC3\xA9\r\n", {{u"あ", false}, {u"é", true}, {kEnd, true}}},
     {"ASCII alone is code page 932: an LF is a character", "a\nb", {{u"a\nb", true}, {kEnd, true}}},
+    {"in UTF-8 a DEL is a character of its own, not a lead byte taking the line end",
+     kMark + "s\x7F\nt", {{u"s\x7F", true}, {u"t", true}, {kEnd, true}}},
     {"two-byte sequences alone are not enough", "\xC3\xA9",
      {{Text{cp932::decodeSingle(0xC3), cp932::decodeSingle(0xA9)}, true}, {kEnd, true}}},
     {"UTF-8 lines end at LF and CR LF; a lone CR takes the byte behind it", kMark + "a\nb\r\nc\rXd\n\n",
