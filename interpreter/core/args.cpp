@@ -3,11 +3,6 @@
 
 namespace quorel {
 
-Arg NextArg(Interp& in) {
-  const Piece& p = NextPiece(in);
-  return Arg{&p.text, &p.expr, &p.target};
-}
-
 namespace {
 
 const Expr* Compiled(Arg arg) {
@@ -16,27 +11,24 @@ const Expr* Compiled(Arg arg) {
   return arg.compiled->get();
 }
 
-// ValueNumber of the argument's value.
-double EvalNumber(Interp& in, Arg arg) {
+}  // namespace
+
+double EvalNumberSlow(Interp& in, Arg arg) {
   const Expr* expr = Compiled(arg);
   double n;
   if (expr && EvaluateNumber(in.vars, *expr, n)) return NumberAsText(n);
   return ValueNumber(expr ? Evaluate(in.vars, *expr) : EvaluateOnce(in.vars, *arg.text));
 }
 
-}  // namespace
-
 ScriptValue Eval(Interp& in, Arg arg) {
   const Expr* expr = Compiled(arg);
   return expr ? Evaluate(in.vars, *expr) : EvaluateOnce(in.vars, *arg.text);
 }
 
-SharedText EvalText(Interp& in, Arg arg) {
+SharedText EvalTextSlow(Interp& in, Arg arg) {
   ScriptValue v = Eval(in, arg);
   return v.isString ? std::move(v.text) : SharedText(NumberText(v.number));
 }
-int16_t EvalInt16(Interp& in, Arg arg) { return RoundToInt16(EvalNumber(in, arg)); }
-int32_t EvalInt32(Interp& in, Arg arg) { return RoundToInt32(EvalNumber(in, arg)); }
 
 void RequireVariable(const Text& raw) {
   if (raw.empty() || raw[0] != u'$') RaiseScriptError(u"変数を指定して下さい。");

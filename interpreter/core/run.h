@@ -47,11 +47,29 @@ Text RuntimeErrorText(const Interp& in, const RuntimeFault& fault);
 int ShowBox(Interp& in, int style, const Text& title, const Text& text, bool answerable = false);
 
 // ---- helpers for command handlers ----
-Arg NextArg(Interp& in);
+inline Arg NextArg(Interp& in) {
+  const Piece& p = NextPiece(in);
+  return Arg{&p.text, &p.expr, &p.target};
+}
 ScriptValue Eval(Interp& in, Arg arg);             // a string's characters shared, not copied
-SharedText EvalText(Interp& in, Arg arg);          // ValueText of the value, shared the same way
-int16_t EvalInt16(Interp& in, Arg arg);            // ValueNumber rounded to 16 bits
-int32_t EvalInt32(Interp& in, Arg arg);            // ValueNumber rounded to 32 bits
+SharedText EvalTextSlow(Interp& in, Arg arg);
+// ValueText of the value, shared the same way.
+inline SharedText EvalText(Interp& in, Arg arg) {
+  // An argument compiled with the script that is one operand is read in place.
+  const Expr* expr = arg.compiled->get();
+  const ScriptValue* v = expr && expr->terms.size() == 1 ? PlacedValue(in.vars, expr->terms[0].operand) : nullptr;
+  if (!v) return EvalTextSlow(in, arg);
+  return v->isString ? v->text : SharedText(NumberText(v->number));
+}
+double EvalNumberSlow(Interp& in, Arg arg);
+// ValueNumber of the argument's value.
+inline double EvalNumber(Interp& in, Arg arg) {
+  double n;
+  if (const Expr* expr = arg.compiled->get(); expr && EvaluateNumber(in.vars, *expr, n)) return NumberAsText(n);
+  return EvalNumberSlow(in, arg);
+}
+inline int16_t EvalInt16(Interp& in, Arg arg) { return RoundToInt16(EvalNumber(in, arg)); }  // rounded to 16 bits
+inline int32_t EvalInt32(Interp& in, Arg arg) { return RoundToInt32(EvalNumber(in, arg)); }  // rounded to 32 bits
 // Raises "変数を指定して下さい。" unless the raw text starts with "$".
 void RequireVariable(const Text& raw);
 // The argument as a result variable, compiled at its first use and kept with it.

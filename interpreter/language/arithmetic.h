@@ -9,24 +9,27 @@ namespace quorel {
 [[noreturn]] void ThrowDivisionByZero();
 double Power(double base, double exponent);
 
-#if defined(__x86_64__)
-// SSE4.1 (every x86-64 processor since about 2008, but not the baseline) rounds
-// down in one instruction, where the baseline's floor takes about ten.
-inline const bool kRoundsDown = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse4.1") != 0;
-}();
-#endif
-
 [[gnu::always_inline]] inline double Floor(double n) {
 #if defined(__x86_64__)
-  if (kRoundsDown) {
+  if (kRoundsInOne) {
     double r;
     asm("roundsd $9, %1, %0" : "=x"(r) : "x"(n));  // toward minus infinity, inexact not signalled
     return r;
   }
 #endif
   return std::floor(n);
+}
+
+// a - Floor(a / b) * b for whole a and b below 1E+15 in size, b not 0. Both are
+// exact there: the quotient cannot round up to a whole number its true value lies
+// below, and the products and differences stay under 2^53. So is this, which
+// multiplies by the reciprocal (off the chain through a), lets the rounding err by
+// one and puts it right.
+[[gnu::always_inline]] inline double WholeModulo(double a, double b) {
+  double r = a - Floor(a * (1.0 / b)) * b;
+  if (b > 0 ? r < 0 : r > 0) return r + b;
+  if (b > 0 ? r >= b : r <= b) return r - b;
+  return r;
 }
 
 inline double Checked(double n) {
@@ -74,6 +77,7 @@ template <bool exact = false>
       return exact ? Floor(a / b) : Floor(Checked(a / b));
     case 4:
       if (b == 0) ThrowDivisionByZero();
+      if (IsSmallWhole(a) && (exact || IsSmallWhole(b))) return WholeModulo(a, b);
       return exact ? a - Floor(a / b) * b : Checked(a - Floor(Checked(a / b)) * b);
     case 5: return Checked(Power(a, b));
     case 6: return RoundToInt32(a) & RoundToInt32(b);

@@ -173,12 +173,6 @@ double ValueNumberSlow(const ScriptValue& v) {
   return v.isString ? LeadingNumber(v.text) : RoundTo15Digits(v.number);
 }
 
-int16_t RoundToInt16(double n) {
-  double r = std::nearbyint(n);
-  if (!(r >= -32768.0 && r <= 32767.0)) ThrowFault(kFaultOverflow);
-  return static_cast<int16_t>(r);
-}
-
 void ThrowOverflow() { ThrowFault(kFaultOverflow); }
 
 int32_t StringToInt32Direct(TextView t) {

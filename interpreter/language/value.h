@@ -36,17 +36,44 @@ double ValueNumberSlow(const ScriptValue& v);
 inline bool IsSmallWhole(double n) {
   return std::fabs(n) < 1e15 && n == static_cast<double>(static_cast<int64_t>(n));
 }
-// ValueNumber of a number: whole numbers below 1E+15 are their own text form.
-inline double NumberAsText(double n) { return IsSmallWhole(n) ? n + 0.0 : RoundTo15Digits(n); }
+// ValueNumber of a number: whole numbers below 1E+15 are their own text form. Zero
+// goes the long way (its form is +0), so that the common case returns n itself and
+// adds nothing to a chain of operations on it.
+inline double NumberAsText(double n) { return IsSmallWhole(n) && n != 0 ? n : RoundTo15Digits(n); }
 inline double ValueNumber(const ScriptValue& v) {
   return v.isString ? ValueNumberSlow(v) : NumberAsText(v.number);
 }
 
+#if defined(__x86_64__)
+// SSE4.1 (every x86-64 processor since about 2008, but not the baseline) rounds in
+// one instruction, where the baseline's floor and nearbyint are calls.
+inline const bool kRoundsInOne = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1") != 0;
+}();
+#endif
+
+// std::nearbyint: halves to even in the default rounding mode.
+[[gnu::always_inline]] inline double RoundNearest(double n) {
+#if defined(__x86_64__)
+  if (kRoundsInOne) {
+    double r;
+    asm("roundsd $12, %1, %0" : "=x"(r) : "x"(n));  // the current mode, inexact not signalled
+    return r;
+  }
+#endif
+  return std::nearbyint(n);
+}
+
 // Rounding halves to even into 16 or 32 bits; outside the range is fault 6.
-int16_t RoundToInt16(double n);
 [[noreturn]] void ThrowOverflow();
+inline int16_t RoundToInt16(double n) {
+  double r = RoundNearest(n);
+  if (!(r >= -32768.0 && r <= 32767.0)) ThrowOverflow();
+  return static_cast<int16_t>(r);
+}
 inline int32_t RoundToInt32(double n) {
-  double r = std::nearbyint(n);
+  double r = RoundNearest(n);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) ThrowOverflow();
   return static_cast<int32_t>(r);
 }

@@ -49,7 +49,7 @@ class Generator {
   std::string NumberOperand() {
     switch (Pick(0, 7)) {
       case 0: return std::to_string(Pick(-3, 12));
-      case 1: return OneOf<std::string>({"0.5", "2.5", "1E3", "-0", "7"});
+      case 1: return OneOf<std::string>({"0.5", "2.5", "1E3", "-0", "7", "1001", "999999999999999"});
       case 2: return "$m[" + Index() + "]";
       case 3: if (!counters_.empty()) return OneOf(counters_); [[fallthrough]];
       default: return Number();

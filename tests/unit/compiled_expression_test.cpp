@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "core/faults.h"
 #include "language/expression.h"
@@ -56,6 +58,7 @@ TEST(CompiledExpressions, AgreeWithThePlainReading) {
       u"$a[$s]",     u"$a[2]*1",   u"$a[-1]",     u"$big&1",    u"$big*$big*$big*$big*$big*$big*$big*$big*$big*$big*$big",
       u"$half^2",    u"2^$w",      u"$s*2",       u"$s+1",      u"$none+1",   u"$@none",   u"$w^40000",
       u"1E308*10",   u"$w-0.12345678901234567", u"0.1+0.2-0.3", u"$k-$half",  u"$x*3-0.9",   u"$a[$i]",    u"-$w",       u"$w|$k~1&6",
+      u"$neg%1001",  u"$big%7",    u"$neg*$w%$neg", u"$neg-$w%-3", u"$k*0%5",  u"$j%2",     u"$big*$big%3",
   };
   for (const char16_t* text : cases) {
     Result plain = Capture([&] { return EvaluateOnce(in.vars, text); });
@@ -66,6 +69,32 @@ TEST(CompiledExpressions, AgreeWithThePlainReading) {
     EXPECT_EQ(ValueText(compiled.value), ValueText(plain.value)) << Utf8(text);
     EXPECT_EQ(compiled.value.number, plain.value.number) << Utf8(text);
     EXPECT_EQ(std::signbit(compiled.value.number), std::signbit(plain.value.number)) << Utf8(text);
+  }
+}
+
+// The modulo of whole numbers, by the reciprocal, against the floored formula the
+// general path works and the exact integer answer, at the edges of its range.
+TEST(CompiledExpressions, WholeModuloIsTheFlooredFormula) {
+  const double edges[] = {1, 2, 3, 7, 10, 1000, 1001, 65536, 999999999, 4294967296.0, 999999999999999,
+                          999999999999998, 500000000000001, 333333333333333, 123456789012345};
+  std::vector<double> numbers{0};
+  for (double e : edges) numbers.insert(numbers.end(), {e, -e, e - 1, 1 - e});
+  uint64_t seed = 88172645463325252u;
+  for (int i = 0; i < 400; ++i) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    numbers.push_back(static_cast<double>(static_cast<int64_t>(seed % 1999999999999999u) - 999999999999999));
+  }
+  for (double a : numbers) {
+    for (double b : numbers) {
+      if (b == 0) continue;
+      double general = a - std::floor(a / b) * b;
+      double fast = WholeModulo(a, b);
+      int64_t exact = static_cast<int64_t>(a) % static_cast<int64_t>(b);
+      if (exact != 0 && (exact < 0) != (b < 0)) exact += static_cast<int64_t>(b);
+      ASSERT_EQ(fast, general) << a << " % " << b;
+      ASSERT_EQ(fast, static_cast<double>(exact)) << a << " % " << b;
+      ASSERT_EQ(std::signbit(fast), std::signbit(general)) << a << " % " << b;
+    }
   }
 }
 
