@@ -13,14 +13,16 @@ namespace quorel::fuzz {
 
 // The most statements one run may take before it is ended as by /exit (enough to
 // reach every nesting limit many times over); the most bytes it may allocate in all,
-// and the longest it may run, before its next statement ends it. A run that draws
-// whole pages in a loop is ended by the time: under the sanitizers a few such runs
-// would otherwise take most of the fuzzer's time. The longest strings and the largest
-// pages are left to the script fixtures, and only a single statement that runs for
-// seconds meets the fuzzers' time limit.
+// and the longest it may run, before its next statement ends it. A run that repeats
+// heavy commands in a loop (drawing whole pages, saving pictures, looking for files
+// that are not there) is ended by the time: under the sanitizers such runs, about one
+// in twelve, took half of the fuzzer's time with 25 ms and a third with 5 ms, and
+// 2 ms still runs their loop many times. The longest strings and the largest pages are
+// left to the script fixtures, and only a single statement that runs for seconds
+// meets the fuzzers' time limit.
 constexpr int64_t kStatementBudget = 1000;
 constexpr size_t kAllocationBudget = size_t{32} << 20;
-constexpr int kTimeBudgetMs = 25;
+constexpr int kTimeBudgetMs = 2;
 
 // A host whose clock moves only when the script waits or reads it, whose boxes
 // and dialogs answer at once (taking turns between their answers) and whose

@@ -7,9 +7,10 @@
 # Without SEED the inputs that found new coverage are merged into fuzz/corpus/TARGET,
 # which is then minimised; with SEED (the test runs) every target runs with that
 # random seed and the kept corpus is only replayed, not changed.
-# Fails when any target met a crash, a sanitizer report, a leak, a run of more
-# than 5 seconds or more than 4 GiB of memory, or (trace) a difference between the
-# plain and the traced run; its log and input are kept in BUILD/fuzz-run.
+# Fails when any target met a crash, a sanitizer report, a leak (the whole-script
+# targets: found when their inputs are replayed after fuzzing), a run of more than 5
+# seconds or more than 4 GiB of memory, or (trace) a difference between the plain
+# and the traced run; its log and input are kept in BUILD/fuzz-run.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 seconds=$2
@@ -25,6 +26,11 @@ mkdir -p "$work/logs" "$work/artifacts"
 
 export LSAN_OPTIONS="suppressions=$root/fuzz/leaks.supp:print_suppressions=0"
 export QT_LOGGING_RULES='*=false'
+# While fuzzing, ASan records no stack for each allocation and free: walking and
+# storing them took a fifth of a whole-script run. A report still shows where the
+# bad access happened; the replay of its input (the target run on the file, as the
+# leak replay below does) shows where the memory was allocated and freed.
+fuzzing_asan="malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # A script that names a file outside the scratch folder must not write it.
 printf '/open "%s",1\r\n$x=1\r\n/write $x\r\n/close\r\n/picsave 0,"%s.bmp"\r\n' \
@@ -45,11 +51,24 @@ run_target() {
   # after every run (the entropic schedule) would take a fifth of the fuzzer's time.
   # Loading and compiling take most of a run, in proportion to the script's length:
   # scripts of up to 1 KiB reach every command and limit, at twice the speed of 4 KiB.
-  case $t in script | trace | enciphered) options+=(-entropic=0 -max_len=1024) ;; esac
-  "$build/bin/${t}_fuzzer" "$work/corpus/$t" "$kept" "$seeds" "${options[@]}" \
+  # The glyphs and fonts a run draws stay cached for the runs after it, so a run that
+  # draws new ones allocates more than it frees; libFuzzer would then run it again
+  # and scan the whole heap for leaks, which took a quarter of the time. These
+  # targets are fuzzed without that check, and every input is then replayed once
+  # with it (the leak replay below).
+  case $t in script | trace | enciphered) options+=(-entropic=0 -max_len=1024 -detect_leaks=0) ;; esac
+  ASAN_OPTIONS=$fuzzing_asan "$build/bin/${t}_fuzzer" "$work/corpus/$t" "$kept" "$seeds" "${options[@]}" \
     -max_total_time="$seconds" -timeout=5 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$work/artifacts/$t-" > "$work/logs/$t.log" 2>&1
   local status=$?
+  case $t in script | trace | enciphered)
+    if [ $status = 0 ]; then
+      "$build/bin/${t}_fuzzer" "$work/corpus/$t" "$kept" -runs=0 -detect_leaks=1 -max_len=1024 -timeout=5 \
+        -rss_limit_mb=4096 -artifact_prefix="$work/artifacts/$t-" > "$work/logs/$t.leaks.log" 2>&1
+      status=$?
+      [ $status = 0 ] || cat "$work/logs/$t.leaks.log" >> "$work/logs/$t.log"
+    fi ;;
+  esac
   echo $status > "$work/logs/$t.status"
   [ -z "$seed" ] && [ $status = 0 ] || return
   # The kept corpus: the smallest set of its inputs and the new ones that covers as much.
