@@ -27,8 +27,13 @@ double Power(double base, double exponent);
 // one and puts it right.
 [[gnu::always_inline]] inline double WholeModulo(double a, double b) {
   double r = a - Floor(a * (1.0 / b)) * b;
-  if (b > 0 ? r < 0 : r > 0) return r + b;
-  if (b > 0 ? r >= b : r <= b) return r - b;
+  if (b > 0) {
+    if (r < 0) return r + b;
+    if (r >= b) return r - b;
+  } else {
+    if (r > 0) return r + b;
+    if (r <= b) return r - b;
+  }
   return r;
 }
 
@@ -67,7 +72,9 @@ inline double ApplyNumbers(double l, char16_t op, double r) {
 template <bool exact = false>
 [[gnu::always_inline]] inline double ApplyOperator(double l, uint8_t op, double r) {
   if (op == 0) return Checked(l + r);
-  double a = NumberAsText(l), b = exact ? r : NumberAsText(r);
+  // NumberAsText, with what it found kept for the modulo.
+  bool wholeLeft = IsSmallWhole(l) && l != 0, wholeRight = exact || (IsSmallWhole(r) && r != 0);
+  double a = wholeLeft ? l : RoundTo15Digits(l), b = wholeRight ? r : RoundTo15Digits(r);
   switch (op) {
     case 1: return Checked(a - b);
     case 2: return Checked(a * b);
@@ -77,7 +84,7 @@ template <bool exact = false>
       return exact ? Floor(a / b) : Floor(Checked(a / b));
     case 4:
       if (b == 0) ThrowDivisionByZero();
-      if (IsSmallWhole(a) && (exact || IsSmallWhole(b))) return WholeModulo(a, b);
+      if (wholeLeft && wholeRight) return WholeModulo(a, b);
       return exact ? a - Floor(a / b) * b : Checked(a - Floor(Checked(a / b)) * b);
     case 5: return Checked(Power(a, b));
     case 6: return RoundToInt32(a) & RoundToInt32(b);
