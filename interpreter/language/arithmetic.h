@@ -37,7 +37,7 @@ double Power(double base, double exponent);
   return r;
 }
 
-inline double Checked(double n) {
+[[gnu::always_inline]] inline double Checked(double n) {
   if (!std::isfinite(n)) ThrowOverflow();
   return n;
 }

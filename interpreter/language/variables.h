@@ -44,7 +44,7 @@ class VariableTable {
   // The entry of an array by its key "$x[", 0 when none; entries never move.
   int32_t FindArray(TextView key) const;
   // The slot of an element of the array at an entry, 0 when the index is outside.
-  int32_t ElementSlot(int32_t entry, int64_t index) const {
+  [[gnu::always_inline]] int32_t ElementSlot(int32_t entry, int64_t index) const {
     const NameEntry& e = names_[entry - 1];
     if (index < 0 || index >= e.count) return 0;
     return e.firstSlot + static_cast<int32_t>(index);
