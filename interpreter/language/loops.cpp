@@ -10,10 +10,14 @@ namespace {
 
 using CounterForm = std::shared_ptr<const Target>;
 
+// The counter is read where /repeat and /loop write it: the variable the counter text
+// names up to its first "=", as CompileTarget cuts it. Read whole, a counter such as
+// "$=>i" would name a variable that nothing writes, and /loop would never end.
 int32_t CounterValue(const Interp& in, const LoopEntry& loop) {
   const Target& t = *loop.target;
   if (!t.element && t.slot != 0) return ValueToInt32Direct(in.vars.Slot(t.slot));
-  return ValueToInt32Direct(ReadVariable(in.vars, LowerCase(StripSpaces(loop.counter))));
+  TextView named = TextView(loop.counter).substr(0, loop.counter.find(u'='));
+  return ValueToInt32Direct(ReadVariable(in.vars, LowerCase(StripSpaces(named))));
 }
 
 }  // namespace

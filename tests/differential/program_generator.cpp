@@ -188,10 +188,12 @@ class Generator {
     Body(depth);
   }
 
-  // A counted loop over a few rounds, its counter its own.
+  // A counted loop over a few rounds, its counter its own; now and then written with
+  // an "=" and more behind its name, which the name ends.
   void Loop(int depth) {
     std::string counter = "$r" + std::to_string(loops_++);
-    Emit("/repeat " + counter + "," + std::to_string(Pick(0, 2)) + "," + std::to_string(Pick(0, 3)));
+    std::string written = Chance(6) ? counter + OneOf<std::string>({"=>q", "= 1", "=$a"}) : counter;
+    Emit("/repeat " + written + "," + std::to_string(Pick(0, 2)) + "," + std::to_string(Pick(0, 3)));
     counters_.push_back(counter);
     Body(depth);
     counters_.pop_back();
