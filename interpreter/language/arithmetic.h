@@ -9,16 +9,7 @@ namespace quorel {
 [[noreturn]] void ThrowDivisionByZero();
 double Power(double base, double exponent);
 
-[[gnu::always_inline]] inline double Floor(double n) {
-#if defined(__x86_64__)
-  if (kRoundsInOne) {
-    double r;
-    asm("roundsd $9, %1, %0" : "=x"(r) : "x"(n));  // toward minus infinity, inexact not signalled
-    return r;
-  }
-#endif
-  return std::floor(n);
-}
+[[gnu::always_inline]] inline double Floor(double n) { return RoundInOne<9>(n); }
 
 // a - Floor(a / b) * b for whole a and b below 1E+15 in size, b not 0. Both are
 // exact there: the quotient cannot round up to a whole number its true value lies

@@ -53,17 +53,21 @@ inline const bool kRoundsInOne = [] {
 }();
 #endif
 
-// std::nearbyint: halves to even in the default rounding mode.
-[[gnu::always_inline]] inline double RoundNearest(double n) {
+// std::floor (kMode 9: toward minus infinity) or std::nearbyint (kMode 12: the
+// current mode, halves to even by default), inexact not signalled either way.
+template <int kMode>
+[[gnu::always_inline]] inline double RoundInOne(double n) {
+  static_assert(kMode == 9 || kMode == 12);
 #if defined(__x86_64__)
   if (kRoundsInOne) {
     double r;
-    asm("roundsd $12, %1, %0" : "=x"(r) : "x"(n));  // the current mode, inexact not signalled
+    asm("roundsd %2, %1, %0" : "=x"(r) : "x"(n), "i"(kMode));
     return r;
   }
 #endif
-  return std::nearbyint(n);
+  return kMode == 9 ? std::floor(n) : std::nearbyint(n);
 }
+[[gnu::always_inline]] inline double RoundNearest(double n) { return RoundInOne<12>(n); }
 
 // Rounding halves to even into 16 or 32 bits; outside the range is fault 6.
 [[noreturn]] void ThrowOverflow();
