@@ -187,13 +187,14 @@ Stop Run(Interp& in, int32_t& countdown) {
     QUOREL_PASS(st->passOver, st->passLines); \
     QUOREL_NEXT();                            \
   } while (false)
-// A false /if whose skip is known: on behind the piece where the skip stops.
-#define QUOREL_SKIP_NEXT(form)                                 \
-  do {                                                         \
-    line += (form).skipLines;                                  \
-    cursor = (form).skipTo;                                    \
-    QUOREL_PASS((form).skipPassOver, (form).skipPassLines);    \
-    QUOREL_NEXT();                                             \
+// A skip over a block that is known (a false /if, "}else{"): on behind the piece
+// where it stops.
+#define QUOREL_SKIP_NEXT(skip)                         \
+  do {                                                 \
+    line += (skip).lines;                              \
+    cursor = (skip).to;                                \
+    QUOREL_PASS((skip).passOver, (skip).passLines);    \
+    QUOREL_NEXT();                                     \
   } while (false)
 
   QUOREL_RELOAD();
@@ -211,12 +212,7 @@ examine:
   if (traced && in.trace) TraceStatement(in, *st);
   goto* kWork[st->op];
 otherwise:
-  if (const auto* skip = static_cast<const ElseSkip*>(st->extra.get()); skip && !traced) {
-    line += skip->lines;
-    cursor = skip->to;
-    QUOREL_PASS(skip->passOver, skip->passLines);
-    QUOREL_NEXT();
-  }
+  if (const auto* skip = static_cast<const BlockSkip*>(st->extra.get()); skip && !traced) QUOREL_SKIP_NEXT(*skip);
   SkipBlock(in);
   QUOREL_MOVED_NEXT();
 command:
@@ -255,12 +251,12 @@ loop:
 condition: {
   in.currentCommand = st->commandWord;
   const auto* form = static_cast<const IfForm*>(st->extra.get());
-  if (traced || !form || form->skipTo <= 0) {
+  if (traced || !form || form->skip.to <= 0) {
     RunIfStatement(in, *st);
     QUOREL_MOVED_NEXT();
   }
   if (Holds(in.vars, form->condition)) QUOREL_PASS_NEXT();
-  QUOREL_SKIP_NEXT(*form);
+  QUOREL_SKIP_NEXT(form->skip);
 }
 textCondition: {
   // The form and its one comparison are made with the statement; the variable's slot
@@ -269,13 +265,13 @@ textCondition: {
   const auto& form = *static_cast<const IfForm*>(st->extra.get());
   const Comparison& c = form.condition.first;
   int32_t slot = c.leftOperand->slot;
-  if (form.skipTo <= 0 || slot == 0) {
+  if (form.skip.to <= 0 || slot == 0) {
     RunIfStatement(in, *st);
     QUOREL_MOVED_NEXT();
   }
   const ScriptValue& left = in.vars.Slot(slot);
   if ((left.isString && SameText(left.text, c.literal)) == (c.op == Comparison::kEqual)) QUOREL_PASS_NEXT();
-  QUOREL_SKIP_NEXT(form);
+  QUOREL_SKIP_NEXT(form.skip);
 }
 go:
   in.currentCommand = st->commandWord;

@@ -26,7 +26,7 @@ const Statement& SkipToBranchEnd(Interp& in) {
 void SkipBlock(Interp& in) {
   const Statement* st = in.currentStatement;
   if (st && st->extra) {
-    const auto& skip = *static_cast<const ElseSkip*>(st->extra.get());
+    const auto& skip = *static_cast<const BlockSkip*>(st->extra.get());
     in.sourceLine += skip.lines;
     in.pieceCursor = skip.to;
     return;
@@ -34,8 +34,8 @@ void SkipBlock(Interp& in) {
   int32_t startLine = in.sourceLine;
   const Statement& end = SkipToBranchEnd(in);
   if (st)
-    st->extra = std::make_shared<const ElseSkip>(
-        ElseSkip{in.pieceCursor, in.sourceLine - startLine, end.passOver, end.passLines});
+    st->extra = std::make_shared<const BlockSkip>(
+        BlockSkip{in.pieceCursor, in.sourceLine - startLine, end.passOver, end.passLines});
 }
 
 }  // namespace quorel

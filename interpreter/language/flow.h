@@ -6,14 +6,14 @@ namespace quorel {
 
 // Skips an else branch: the main loop has just met "}else{".
 void SkipBlock(Interp& in);
-// Where the skip from one "}else{" piece stops and how many lines it passes, kept
-// with the statement once the skip has been taken; and the pieces that do nothing
-// right behind that stop, with their line ends.
-struct ElseSkip {
-  int32_t to;
-  int32_t lines;
-  int32_t passOver;
-  int32_t passLines;
+// Where a skip over a block stops (the piece that ends it) and how many lines it
+// passes; and the pieces that do nothing right behind that stop, with their line
+// ends. A "}else{" statement keeps its skip once taken, an /if its own once found.
+struct BlockSkip {
+  int32_t to = 0;
+  int32_t lines = 0;
+  int32_t passOver = 0;
+  int32_t passLines = 0;
 };
 
 // The label text that /go and /gosub look for, from their argument text.

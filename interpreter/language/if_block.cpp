@@ -58,14 +58,11 @@ void FindSkip(const Interp& in, const IfForm& form) {
     lines += piece.lineEnd;
     if (st.kind == Statement::kEnd) break;
     if (end.At(st.stripped)) {
-      form.skipTo = at;
-      form.skipLines = lines;
-      form.skipPassOver = st.passOver;
-      form.skipPassLines = st.passLines;
+      form.skip = BlockSkip{at, lines, st.passOver, st.passLines};
       return;
     }
   }
-  form.skipTo = -1;
+  form.skip.to = -1;
 }
 
 }  // namespace
@@ -86,11 +83,11 @@ namespace {
 void RunIf(Interp& in, const IfForm& form) {
   if (!form.hasBrace) NoTarget();
   bool holds = Holds(in.vars, form.condition);
-  if (form.skipTo == 0) FindSkip(in, form);
+  if (form.skip.to == 0) FindSkip(in, form);
   if (holds) return;
-  if (form.skipTo > 0) {
-    in.sourceLine += form.skipLines;
-    in.pieceCursor = form.skipTo;
+  if (form.skip.to > 0) {
+    in.sourceLine += form.skip.lines;
+    in.pieceCursor = form.skip.to;
     return;
   }
   SkipFalseBlock(in);
