@@ -12,16 +12,14 @@ Pages::Pages(GlyphSource& glyphs) : glyphs_(glyphs) {
 bool Pages::Resize(int page, int width, int height) {
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxPixels) return false;
   const Image& old = images_[page];
-  if (old.Width() == width && old.Height() == height) {
-    // Every pixel stays: nothing to make or copy.
-    if (page == 0 && view_) view_->ResizeClient(width, height);
-    return true;
+  // At its own size every pixel stays: nothing to make or copy.
+  if (old.Width() != width || old.Height() != height) {
+    Image next(width, height, ToPixel(states_[page].back));
+    if (next.Null()) return false;
+    int keepWidth = std::min(width, old.Width()), keepHeight = std::min(height, old.Height());
+    for (int y = 0; y < keepHeight; ++y) std::copy(old.Row(y), old.Row(y) + keepWidth, next.Row(y));
+    images_[page] = std::move(next);
   }
-  Image next(width, height, ToPixel(states_[page].back));
-  if (next.Null()) return false;
-  int keepWidth = std::min(width, old.Width()), keepHeight = std::min(height, old.Height());
-  for (int y = 0; y < keepHeight; ++y) std::copy(old.Row(y), old.Row(y) + keepWidth, next.Row(y));
-  images_[page] = std::move(next);
   if (page == 0 && view_) view_->ResizeClient(width, height);
   return true;
 }
