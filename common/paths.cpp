@@ -181,7 +181,20 @@ std::optional<std::string> Resolver::ForWriting(std::u16string_view written) {
 }
 
 void Resolver::SetGame(const std::string& startScript) {
+  copies_.clear();
+  if (!startScript.empty() && startScript == preparedGame_ && save_.chosen == prepared_.chosen) {
+    save_ = prepared_;
+    return;
+  }
   PrepareSaveFolder(save_, startScript);
+  if (startScript.empty()) return;
+  preparedGame_ = startScript;
+  prepared_ = save_;
+}
+
+void Resolver::ForgetFound() {
+  listings_.clear();
+  found_.clear();
   copies_.clear();
 }
 
@@ -198,6 +211,7 @@ std::optional<std::string> Resolver::SavedCopy(const std::string& host) {
 }
 
 std::string Resolver::LookForCopy(const std::string& host) {
+  if (save_.former.empty() && !Exists(save_.folder)) return {};  // no folder to hold one
   std::string relative = GameRelative(save_, host);
   if (relative.empty()) return {};
   Name split = Split(FromHostBytes(relative));
@@ -309,17 +323,20 @@ const Resolver::Listing& Resolver::ListingOf(const std::string& folder, bool fre
   std::string key = Key(folder);
   auto it = listings_.find(key);
   if (it != listings_.end() && !fresh) return it->second;
-  if (it == listings_.end() && listings_.size() >= kMaxCachedFolders) listings_.clear();
-  Listing& listing = listings_[key];
-  listing = Listing{};
+  std::vector<std::string> names;
   if (DIR* dir = opendir(key.c_str())) {
     while (const dirent* e = readdir(dir)) {
       std::string n = e->d_name;
-      if (n != "." && n != "..") listing.names.push_back(std::move(n));
+      if (n != "." && n != "..") names.push_back(std::move(n));
     }
     closedir(dir);
   }
-  std::sort(listing.names.begin(), listing.names.end());
+  std::sort(names.begin(), names.end());
+  if (it != listings_.end() && it->second.names == names) return it->second;  // nothing changed
+  if (it == listings_.end() && listings_.size() >= kMaxCachedFolders) listings_.clear();
+  Listing& listing = listings_[key];
+  listing = Listing{};
+  listing.names = std::move(names);
   for (size_t i = 0; i < listing.names.size(); ++i) {
     listing.exact.emplace(listing.names[i], i);
     listing.folded.emplace(FoldCase(EntryText(listing.names[i])), i);

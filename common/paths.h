@@ -46,7 +46,8 @@ class Resolver {
   void SetStartFolder(std::string folder);
   const std::string& StartFolder() const { return startFolder_; }
   // The game whose files are redirected to its save folder (save_folder.h), by its
-  // start script's host bytes; empty: none. ChooseSaveFolder comes first.
+  // start script's host bytes; empty: none. ChooseSaveFolder comes first. The same
+  // start script again (a restart) keeps the folders found for it the first time.
   void SetGame(const std::string& startScript);
   void ChooseSaveFolder(std::string folder) { save_.chosen = std::move(folder); }
 
@@ -69,6 +70,8 @@ class Resolver {
   // Tells the cache that the program itself created this entry.
   // Names are looked up again after it, and after any lookup that misses.
   void Created(const std::string& host);
+  // Forgets every name and folder listing found, as a new resolver knows none.
+  void ForgetFound();
 
  private:
   struct Listing {
@@ -100,6 +103,8 @@ class Resolver {
 
   std::string startFolder_;
   SaveFolder save_;
+  std::string preparedGame_;  // the last start script SetGame prepared, and its folders
+  SaveFolder prepared_;
   std::map<std::string, Listing> listings_;
   std::unordered_map<std::u16string, std::string> found_;  // "g" or "c" + names read before -> entries
   std::unordered_map<std::string, std::string> copies_;    // game files -> saved copy or ""

@@ -170,6 +170,10 @@ bool gScratchWritten = true;
 // libFuzzer sees as many frees as allocations and does not run the input again to
 // look for a leak; the same holds for the host's error lines and the pages.
 VariableTable gVariables;
+// The path resolver every run takes over in the same way: the start script is always
+// the same file, so its save folders are found once; what was found of the files is
+// forgotten before each run.
+paths::Resolver gPaths;
 
 void SetBack(VariableTable& vars) {
   vars.ResetToReserved();
@@ -282,6 +286,8 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
     Transcript transcript;  // when not opened: every event is formatted, nothing written
     if (record) transcript.Attach(open_memstream(&transcriptBytes, &transcriptSize));
     Interp in(std::move(gVariables));
+    in.paths = std::move(gPaths);
+    in.paths.ForgetFound();
     in.host = &gHost;
     in.pages = gPages;
     in.transcript = &transcript;
@@ -307,6 +313,7 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
     StopMusic(in);
     ChangeFolder(gHome);
     gVariables = std::move(in.vars);
+    gPaths = std::move(in.paths);
     SetBack(gVariables);
   }
   if (record) {

@@ -26,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorel::fuzz;
   RunRecord plain, traced;
   for (RunRecord* record : {&plain, &traced}) {
-    RestoreScratch();
-    WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
+    // The script stays for the traced run unless the plain one wrote in the folder.
+    if (record == &plain || ScratchWritten()) {
+      RestoreScratch();
+      WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
+    }
     RunScriptFile("fuzz.qrs", record == &traced, record);
     // A run the time or memory budget ended stopped at no fixed statement: there is
     // nothing to compare it with.

@@ -137,9 +137,9 @@ std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece
 
 void CompileScript(Interp& in) {
   int32_t count = static_cast<int32_t>(in.pieces.size()) - 1;
-  // Fetches reach index kMaxPieces + 1, where the fetch faults.
-  in.program.assign(std::max(in.pieces.size(), static_cast<size_t>(kMaxPieces) + 2), &UnexaminedStatement());
+  in.program.assign(in.pieces.size() + 1, &UnexaminedStatement());
   in.programData = in.program.data();
+  in.programCursors = static_cast<int32_t>(in.pieces.size());
   for (int32_t i = 1; i <= count; ++i) {
     const Piece& piece = in.pieces[i];
     if (!piece.stmt) piece.stmt = CompileStatement(in, piece);

@@ -29,6 +29,7 @@ void Interp::SaveCurrentStatement() {
 void Interp::ClearProgram() {
   program.clear();
   programData = nullptr;
+  programCursors = 0;
 }
 
 double Interp::NextRandom() { return static_cast<double>(random() >> 11) * 0x1.0p-53; }

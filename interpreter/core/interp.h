@@ -147,10 +147,12 @@ struct Interp {
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty
   // The statement of each piece by its index, once compiled, and UnexaminedStatement()
-  // before; it has an entry for every index a fetch reaches (1 to kMaxPieces + 1). The
-  // main loop reads it through programData, set with it.
+  // before, with one such entry after the last piece. The main loop reads it through
+  // programData while the cursor is below programCursors, and ProgramBeyond() after
+  // a move past the pieces.
   std::vector<const Statement*> program;
   const Statement* const* programData = nullptr;
+  int32_t programCursors = 0;
   std::vector<Label> labels;
   std::unordered_map<Text, int32_t> labelIndex;  // name -> first label with it
   int64_t statementBudget = 0;  // statements left to run before the run ends; 0: no limit

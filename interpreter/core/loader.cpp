@@ -225,13 +225,13 @@ void LoadScript(Interp& in) {
   in.loadedUtf8 = in.enciphered != 1 && ReadsAsUtf8(file, in.encoding);
 
   PieceReader reader(file, in.keyByte, in.loadedUtf8, in.sourceLine);
+  Text read;  // grows to the longest piece; each piece then takes its text at its size
   for (;;) {
     Piece piece;
     piece.line = in.sourceLine;
     bool isEnd;
-    reader.Read(piece.text, piece.lineEnd, isEnd);
-    size_t semicolon = piece.text.find(u';');
-    if (semicolon != Text::npos) piece.text.resize(semicolon);
+    reader.Read(read, piece.lineEnd, isEnd);
+    piece.text.assign(read, 0, read.find(u';'));
     if (in.pieceCursor >= kMaxPieces)
       RaiseScriptError(u"スクリプトの記述量が多すぎます。\rスクリプトを分割するか、記述量を減らして下さい。");
     ++in.pieceCursor;

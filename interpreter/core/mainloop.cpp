@@ -29,6 +29,12 @@ const Statement& UnexaminedStatement() {
   return unexamined;
 }
 
+const Statement* const* ProgramBeyond() {
+  // Fetches reach index kMaxPieces + 1, where the fetch faults.
+  static const std::vector<const Statement*> beyond(kMaxPieces + 2, &UnexaminedStatement());
+  return beyond.data();
+}
+
 const Piece& Interp::PieceAt(int32_t index) const {
   if (index > 0 && index < static_cast<int32_t>(pieces.size())) return pieces[index];
   return EmptyPiece();
@@ -127,8 +133,11 @@ namespace {
 // read back only after a step that may have moved them. The steps that move them
 // in registers alone (a cached skip, a counted loop's jump back, the pass over
 // pieces that do nothing) are followed by a fetch, which writes them through. The
-// program table has an entry for every index a fetch reaches, so a fetch needs no
-// test: a piece without its statement yet holds one whose work is to examine it.
+// program table read has an entry for every index a fetch reaches, so a fetch needs
+// no test: a piece without its statement yet holds one whose work is to examine it.
+// Going on piece by piece never leaves the loaded pieces (the last one ends the
+// run), so only a read-back or a loop's jump back picks the table: the script's
+// own, or past its pieces one that examines every piece.
 constexpr int32_t kPulseStatements = 4096;
 
 enum class Stop { kEnd, kPulse, kCommand };
@@ -144,11 +153,12 @@ Stop Run(Interp& in, int32_t& countdown) {
   int32_t cursor, line;
   const Statement* const* program;
   [[maybe_unused]] int32_t pulseCountdown = countdown;
+#define QUOREL_TABLE() (program = cursor < in.programCursors ? in.programData : ProgramBeyond())
 #define QUOREL_RELOAD()         \
   do {                          \
     cursor = in.pieceCursor;    \
     line = in.sourceLine;       \
-    program = in.programData;   \
+    QUOREL_TABLE();             \
   } while (false)
 #define QUOREL_NEXT()                                                                        \
   do {                                                                                       \
@@ -245,7 +255,10 @@ elementAssign:
   QUOREL_PASS_NEXT();
 loop:
   in.currentCommand = st->commandWord;
-  if (!traced && LoopOnWholeCounter(in, cursor, line)) QUOREL_NEXT();
+  if (!traced && LoopOnWholeCounter(in, cursor, line)) {
+    QUOREL_TABLE();  // the loop may have begun in a longer script that linked here
+    QUOREL_NEXT();
+  }
   CmdLoop(in, ArgOf(*st), 0);
   QUOREL_MOVED_NEXT();
 condition: {
@@ -291,6 +304,7 @@ ret:
 #undef QUOREL_MOVED_NEXT
 #undef QUOREL_NEXT
 #undef QUOREL_RELOAD
+#undef QUOREL_TABLE
 }
 
 // Reached through a pointer, so that no optimizer folds it into its one caller: a

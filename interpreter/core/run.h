@@ -32,6 +32,9 @@ void DispatchCommand(Interp& in, const Statement& st);
 const Statement& NextStatementSlow(Interp& in);
 // What the program table holds for a piece whose statement it does not have yet.
 const Statement& UnexaminedStatement();
+// The program table for a cursor at or past the loaded pieces: every index up to
+// kMaxPieces + 1 holds UnexaminedStatement().
+const Statement* const* ProgramBeyond();
 
 // Ends the run with the script error box.
 [[noreturn]] void RaiseScriptError(Text message);

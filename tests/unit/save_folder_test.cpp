@@ -220,6 +220,14 @@ TEST_F(SaveFolderTest, FoldersUnderTheFormerNamesAreStillRead) {
   EXPECT_TRUE(fs::exists(byQrx));
   EXPECT_EQ(other.ForReading(U(Game("score.txt"))).host, (save / "score.txt").string());
   EXPECT_EQ(other.ForReading(U(Game("items.txt"))).host, (save / "items.txt").string());
+
+  // A restart of the first game keeps the folders it found, the former ones too.
+  Touch(byQrx / "only.txt", "qrx");
+  paths.SetGame({});
+  EXPECT_EQ(paths.ForReading(U(Game("only.txt"))).host, Game("only.txt")) << "no game: read as named";
+  paths.SetGame(Game("START.QRS"));
+  EXPECT_EQ(paths.ForReading(U(Game("only.txt"))).host, (byQrx / "only.txt").string());
+  EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), (save / "score.txt").string());
 }
 
 }  // namespace
