@@ -48,38 +48,84 @@ int32_t StatementLine(const Interp& in) {
   return std::clamp(line, 1, LastLine(in));
 }
 
-Text StatementAt(const Interp& in, int32_t at) {
+namespace {
+
+// The statement at piece `at` as written, part by part: its text, then each argument
+// piece that follows it, to be joined by ",".
+template <typename Part>
+void ForEachWrittenPart(const Interp& in, int32_t at, Part part) {
   const Statement& st = StatementOf(in, in.PieceAt(at));
-  Text text = st.trimmed;
+  part(TextView(st.trimmed));
   int further = FurtherArgumentsOf(in, st);
   for (int k = 1; k <= further; ++k) {
     const Text& piece = in.PieceAt(at + k).text;
-    if (piece == Text(1, u'\0')) break;  // the end piece
-    text += u"," + piece;
+    if (piece.size() == 1 && piece[0] == u'\0') break;  // the end piece
+    part(TextView(piece));
   }
+}
+
+// The current statement's parts as written (StatementAsWritten).
+template <typename Part>
+void ForEachCurrentPart(const Interp& in, Part part) {
+  const Statement* st = in.currentStatement;
+  if (!st) return part(in.CurrentStatementText());
+  int32_t at = StatementPiece(in, FurtherArgumentsOf(in, *st));
+  if (at == 0) return part(TextView(st->trimmed));
+  ForEachWrittenPart(in, at, part);
+}
+
+}  // namespace
+
+Text StatementAt(const Interp& in, int32_t at) {
+  Text text;
+  bool first = true;
+  ForEachWrittenPart(in, at, [&](TextView part) {
+    if (!first) text += u',';
+    text += part;
+    first = false;
+  });
   return text;
 }
 
 Text StatementAsWritten(const Interp& in) {
-  const Statement* st = in.currentStatement;
-  if (!st) return Text(in.CurrentStatementText());
-  int32_t at = StatementPiece(in, FurtherArgumentsOf(in, *st));
-  return at == 0 ? st->trimmed : StatementAt(in, at);
+  Text text;
+  bool first = true;
+  ForEachCurrentPart(in, [&](TextView part) {
+    if (!first) text += u',';
+    text += part;
+    first = false;
+  });
+  return text;
 }
 
-Text ShownScriptPath(const Interp& in) {
+void AppendStatementOnOneLine(const Interp& in, Text& out) {
+  bool first = true;
+  ForEachCurrentPart(in, [&](TextView part) {
+    if (!first) out += u',';
+    AppendOnOneLine(out, part);  // no line break spans the "," between parts
+    first = false;
+  });
+}
+
+const Text& ShownScriptPath(const Interp& in) {
   if (!in.scriptArgument.empty() && in.scriptPath == in.scriptArgumentPath) return in.scriptArgument;
   return in.scriptPath;
 }
 
+void AppendOnOneLine(Text& out, TextView text) {
+  out.reserve(out.size() + text.size());
+  for (size_t i = 0; i < text.size();) {
+    size_t brk = std::min(text.find_first_of(u"\r\n", i), text.size());
+    out.append(text, i, brk - i);  // the run up to the next line break, at once
+    if (brk == text.size()) break;
+    out.push_back(u' ');
+    i = brk + (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n' ? 2 : 1);
+  }
+}
+
 Text OnOneLine(TextView text) {
   Text line;
-  line.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    line.push_back(c == u'\r' || c == u'\n' ? u' ' : c);
-  }
+  AppendOnOneLine(line, text);
   return line;
 }
 

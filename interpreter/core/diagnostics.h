@@ -7,7 +7,7 @@ namespace quorel {
 
 // The running script's path as the user named it: the start script as it was given
 // on the command line, a linked script as its /link expression gave it.
-Text ShownScriptPath(const Interp& in);
+const Text& ShownScriptPath(const Interp& in);
 // The current statement as written: its piece, and for a command the argument pieces
 // that follow it, joined by ",".
 Text StatementAsWritten(const Interp& in);
@@ -19,6 +19,9 @@ Text StatementAt(const Interp& in, int32_t piece);
 int32_t StatementLine(const Interp& in);
 // The text on one line: each line break (CR, LF or CR LF) becomes one blank.
 Text OnOneLine(TextView text);
+void AppendOnOneLine(Text& out, TextView text);
+// StatementAsWritten(in) on one line, appended to `out`.
+void AppendStatementOnOneLine(const Interp& in, Text& out);
 // "FILE:LINE: KIND: MESSAGE [STATEMENT]"; without " [STATEMENT]" when it is empty.
 Text DiagnosticLine(const Text& file, int32_t line, TextView kind, TextView message,
                     TextView statement);

@@ -17,20 +17,34 @@ bool Trace::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
-void Trace::WriteLine(const Text& line) {
+void Trace::WriteLine() {
   if (!file_) return;
-  std::string bytes = cp932::toUtf8(line);
+  std::string bytes = cp932::toUtf8(line_);
   bytes.push_back('\n');
   std::fwrite(bytes.data(), 1, bytes.size(), file_);
 }
 
 void Trace::WriteStatement(const Interp& in) {
-  WriteLine(ShownScriptPath(in) + u":" + DecimalText(StatementLine(in)) + u": " + OnOneLine(StatementAsWritten(in)));
+  line_ = ShownScriptPath(in);
+  line_ += u':';
+  line_ += DecimalText(StatementLine(in));
+  line_ += u": ";
+  AppendStatementOnOneLine(in, line_);
+  WriteLine();
 }
 
 void Trace::Stored(const Text& variable, const ScriptValue& value) {
-  Text shown = value.isString ? u"\"" + value.text.str() + u"\"" : ValueText(value);
-  WriteLine(u"  " + variable + u" = " + OnOneLine(shown));
+  line_.assign(u"  ");
+  line_ += variable;
+  line_ += u" = ";
+  if (value.isString) {
+    line_ += u'"';
+    AppendOnOneLine(line_, value.text);
+    line_ += u'"';
+  } else {
+    AppendOnOneLine(line_, ValueText(value));
+  }
+  WriteLine();
 }
 
 void TraceStatement(Interp& in, const Statement& st) {

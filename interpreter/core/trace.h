@@ -20,8 +20,9 @@ class Trace : public StoreWatcher {
   void Stored(const Text& variable, const ScriptValue& value) override;
 
  private:
-  void WriteLine(const Text& line);
+  void WriteLine();  // line_
   std::FILE* file_ = nullptr;
+  Text line_;  // the line being made, its room kept from line to line
 };
 
 // The main loop's hook, called only while tracing: commands and assignments are traced.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/diagnostics.h"
 #include "core/faults.h"
 #include "language/value.h"
 
@@ -90,6 +91,20 @@ TEST(ValueNumber, CutsNumbersToFifteenDigits) {
     ADD_FAILURE() << "no fault";
   } catch (const RuntimeFault& f) {
     EXPECT_EQ(f.number, kFaultOverflow);
+  }
+}
+
+TEST(OnOneLine, EachLineBreakBecomesOneBlank) {
+  struct Case { const char16_t* text; const char16_t* line; } cases[] = {
+      {u"ab", u"ab"}, {u"a\r\nb", u"a b"}, {u"a\rb", u"a b"}, {u"a\nb", u"a b"},
+      {u"\r\n\r\n", u"  "}, {u"\r\r\n", u"  "}, {u"\n\r", u"  "}, {u"a\r", u"a "},
+      {u"", u""}, {u"x\r\ny\nz\r", u"x y z "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OnOneLine(c.text), c.line);
+    Text out = u"> ";
+    AppendOnOneLine(out, c.text);
+    EXPECT_EQ(out, Text(u"> ") + c.line);
   }
 }
 
