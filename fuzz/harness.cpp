@@ -275,7 +275,7 @@ void RestoreScratch() {
   gScratchWritten = false;
 }
 
-int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
+int RunScriptFile(const std::string& name, bool traced, RunRecord* record, int timeBudgetMs) {
   // The transcript is kept in memory, and only when it is asked for.
   char* transcriptBytes = nullptr;
   size_t transcriptSize = 0;
@@ -306,7 +306,7 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record) {
     gAllocated = 0;
     gCut = false;
     gRunning = &in;
-    ArmTimer(kTimeBudgetMs);
+    ArmTimer(timeBudgetMs);
     status = RunMain(in, cp932::fromUtf8(gScratch + "/" + name));
     ArmTimer(0);
     gRunning = nullptr;

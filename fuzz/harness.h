@@ -82,7 +82,9 @@ struct RunRecord {
 // file writes confined to it; `traced` as with --trace, which takes every statement
 // through its general path. Returns the program's exit status; fills `record` when
 // given. The scratch folder keeps what the run wrote until RestoreScratch.
-int RunScriptFile(const std::string& name, bool traced = false, RunRecord* record = nullptr);
+// `timeBudgetMs`: the time after which its next statement ends the run.
+int RunScriptFile(const std::string& name, bool traced = false, RunRecord* record = nullptr,
+                  int timeBudgetMs = kTimeBudgetMs);
 
 // Whether a file in the scratch folder was written, made or removed since the last
 // RestoreScratch (the confinement sees every such call).

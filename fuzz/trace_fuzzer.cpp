@@ -15,6 +15,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
+// Only runs that both finish can be compared, and the plain run decides it: one that
+// the time ends has no traced run. The traced run takes up to about twice as long
+// (every statement through its general path, every line of the trace made), so it
+// gets three times the plain run's time; and the plain run's cut is shorter than the
+// other whole-script targets' (kTimeBudgetMs), as a loop of heavy commands cut
+// there compares nothing. Measured on two cores, 45 s each: 2 ms for both runs gave
+// 598 executions and 510 comparisons a second, 1 and 3 ms 804 and 652.
+constexpr int kPlainBudgetMs = 1;
+constexpr int kTracedBudgetMs = 3;
+
 void Print(const char* name, const quorel::fuzz::RunRecord& r) {
   std::fprintf(stderr, "---- %s run: exit %d\ntranscript:\n%serrors:\n%sfiles:\n%s", name, r.status,
                r.transcript.c_str(), r.errors.c_str(), r.files.c_str());
@@ -31,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RestoreScratch();
       WriteScratchFile("fuzz.qrs", {reinterpret_cast<const char*>(data), size});
     }
-    RunScriptFile("fuzz.qrs", record == &traced, record);
+    bool isTraced = record == &traced;
+    RunScriptFile("fuzz.qrs", isTraced, record, isTraced ? kTracedBudgetMs : kPlainBudgetMs);
     // A run the time or memory budget ended stopped at no fixed statement: there is
     // nothing to compare it with.
     if (record->cut) return 0;
