@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,12 +37,17 @@ std::string gScratch;
 std::string gHome;  // the working folder libFuzzer was started in
 std::string gPicture;
 Interp* gRunning = nullptr;
-std::atomic<size_t> gAllocated = 0;  // sound threads allocate too
+// What the running script has allocated, counted on the thread that runs scripts
+// alone: the sound threads allocate for the music device, not for the script, and a
+// count shared with them would take a locked add, a twentieth of a run, on every
+// allocation.
+size_t gAllocated = 0;
+thread_local bool tRunsScripts = false;
 volatile sig_atomic_t gCut = false;   // the run was ended by the time or memory budget
 
 // Counts what the running script allocates; past the budget its next statement ends it.
 void CountAllocation(const volatile void*, size_t size) {
-  if (!gRunning) return;
+  if (!tRunsScripts || !gRunning) return;
   gAllocated += size;
   if (gAllocated > kAllocationBudget) gRunning->statementBudget = 1, gCut = true;
 }
@@ -152,12 +156,21 @@ void ListFiles(const std::filesystem::path& folder, std::string& out) {
       ListFiles(path, out);
       continue;
     }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
     std::string bytes;
-    char buffer[4096];
-    for (size_t n; f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-    if (f) std::fclose(f);
-    out += " " + std::to_string(bytes.size()) + "\n" + bytes + "\n";
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      // Read at the size the folder gives, then on to the end should the file be longer.
+      uintmax_t size = std::filesystem::file_size(path, ignored);
+      bytes.resize(ignored ? 0 : size);
+      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+      std::fclose(f);
+    }
+    out += ' ';
+    out += std::to_string(bytes.size());
+    out += '\n';
+    out += bytes;
+    out += '\n';
   }
 }
 
@@ -233,6 +246,7 @@ void SetUp(int* argc, char*** argv) {
   gPages = &pages;
   ResetPages(pages);
   RestoreScratch();
+  tRunsScripts = true;
   __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountFree);
 }
 

@@ -30,6 +30,7 @@ class ScriptFile {
     length_ = left_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   }
   ~ScriptFile() { std::fclose(file_); }
+  uint64_t Length() const { return length_; }
   ScriptFile(const ScriptFile&) = delete;
   ScriptFile& operator=(const ScriptFile&) = delete;
 
@@ -224,6 +225,9 @@ void LoadScript(Interp& in) {
   if (in.enciphered == 1) ReadHeader(in, file);
   in.loadedUtf8 = in.enciphered != 1 && ReadsAsUtf8(file, in.encoding);
 
+  // Room for the pieces of a script of short statements at once: a piece takes at
+  // least a byte and most take several.
+  in.pieces.reserve(std::min<uint64_t>(file.Length() / 4, kMaxPieces) + 2);
   PieceReader reader(file, in.keyByte, in.loadedUtf8, in.sourceLine);
   Text read;  // grows to the longest piece; each piece then takes its text at its size
   for (;;) {
