@@ -80,6 +80,16 @@ void CompileArgument(const Piece& piece) {
   if (!piece.expr && piece.text.size() <= kMaxCompiledLength) piece.expr = CompileExpression(piece.text);
 }
 
+Statement::BlockMarks MarksOf(TextView stripped) {
+  Statement::BlockMarks m;
+  m.opens = stripped.find(u'{') != TextView::npos;
+  m.closes = stripped.find(u'}') != TextView::npos;
+  m.holdsElse = stripped.find(u"}else{") != TextView::npos;
+  m.endsClosed = !stripped.empty() && stripped.back() == u'}';
+  m.startsIf = stripped.starts_with(u"/if");
+  return m;
+}
+
 // Counts, for each statement, the pieces behind it that do nothing. A piece the
 // compile step left to its command as an argument ends the count.
 void CountPassOvers(Interp& in) {
@@ -110,14 +120,16 @@ std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece
   if (text.size() == 1 && text[0] == u'\0') {
     st->kind = Statement::kEnd;
     st->op = Statement::kOpEnd;
-    st->stripped = text;
     return st;
   }
   size_t first = text.find_first_not_of(u' ');
   st->trimmed = first == Text::npos ? Text() : text.substr(first);
   const Text& t = st->trimmed;
-  st->stripped = StripSpaces(t);
-  if (st->stripped == u"}else{") {
+  bool isElse = WithSpacesStripped(t, [&](TextView stripped) {
+    st->marks = MarksOf(stripped);
+    return stripped == u"}else{";
+  });
+  if (isElse) {
     st->kind = Statement::kElse;
     st->op = Statement::kOpElse;
   } else if (!t.empty() && t[0] == u'/') {

@@ -105,7 +105,11 @@ struct Statement {
   std::shared_ptr<Assignment> assignment;
   TextView commandWord;        // the table's word, for CurrentCommand
   Text trimmed;                // the piece without its leading blanks
-  Text stripped;               // the piece without any blank outside double quotes
+  // What the skips over blocks read of the piece without any blank outside double
+  // quotes: whether it holds a "{", a "}" or "}else{", ends with "}", starts with "/if".
+  struct BlockMarks {
+    bool opens = false, closes = false, holdsElse = false, endsClosed = false, startsIf = false;
+  } marks;
   Text word;                   // command word as written
   Text lowered;                // command word lower-cased
   int command = -1;            // index in the command table, -1 when not there

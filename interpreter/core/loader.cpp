@@ -90,8 +90,10 @@ class PieceReader {
   // The line of the first LF that ended no line (in code page 932 text); 0 when none did.
   int32_t BareLineFeedLine() const { return bareLineFeedLine_; }
 
-  // Reads one piece; returns false after the end piece has been returned.
-  void Read(Text& text, bool& lineEnd, bool& isEnd) {
+  // Reads one piece; once the end piece has been read, every read gives it again. Kept out
+  // of line: the fuzz build leaves this loop over the bytes without coverage, which
+  // it could not do to a copy inlined into the loader.
+  [[gnu::noinline]] void Read(Text& text, bool& lineEnd, bool& isEnd) {
     text.clear();
     lineEnd = false;
     isEnd = false;

@@ -136,20 +136,9 @@ void Apply(ScriptValue& acc, char16_t op, const ScriptValue& r) {
 
 namespace {
 
-// Cuts a prepared text into its operands and calls emit(op, operand) for each.
+// Cuts a text without blanks into its operands and calls emit(op, operand) for each.
 template <typename Emit>
-void ForEachTerm(TextView source, Emit emit) {
-  // Short texts (all compiled ones) are stripped on the stack, longer ones on the heap.
-  char16_t local[kMaxCompiledLength];
-  Text heap;
-  TextView text;
-  if (source.size() <= kMaxCompiledLength) {
-    text = TextView(local, StripSpacesInto(source, local));
-  } else {
-    heap = StripSpaces(source);
-    text = heap;
-  }
-  text = text.substr(0, text.find(u'}'));
+void EmitTerms(TextView text, Emit& emit) {
   size_t pos = 0;
   char16_t op = 0;
   for (;;) {
@@ -168,6 +157,12 @@ void ForEachTerm(TextView source, Emit emit) {
     if (pos >= text.size()) break;
     op = text[pos++];
   }
+}
+
+// Cuts a prepared text into its operands and calls emit(op, operand) for each.
+template <typename Emit>
+void ForEachTerm(TextView source, Emit emit) {
+  WithSpacesStripped(source, [&](TextView text) { EmitTerms(text.substr(0, text.find(u'}')), emit); });
 }
 
 }  // namespace

@@ -13,9 +13,8 @@ const Statement& SkipToBranchEnd(Interp& in) {
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
     if (st.kind == Statement::kEnd) RaiseScriptError(u"[ } ]が存在しません。");
-    const Text& piece = st.stripped;
-    if (piece.find(u'{') != Text::npos) ++depth;
-    if (piece.find(u'}') != Text::npos) --depth;
+    if (st.marks.opens) ++depth;
+    if (st.marks.closes) --depth;
     if (depth <= 0) return st;
   }
 }

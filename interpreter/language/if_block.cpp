@@ -19,17 +19,15 @@ IfForm CompileIf(const Text& raw) {
   return form;
 }
 
-bool EndsWithBrace(const Text& piece) { return !piece.empty() && piece.back() == u'}'; }
-
 // The skip's stop: tracks the depth of /if blocks over the pieces taken.
 class BlockEnd {
  public:
   // Whether the piece just taken ends the skip: it closes the block or holds "}else{".
-  bool At(const Text& piece) {
-    bool closes = EndsWithBrace(piece);
-    if (depth_ == 0 && (closes || piece.find(u"}else{") != Text::npos)) return true;
-    if (piece.starts_with(u"/if")) ++depth_;
-    if (closes) --depth_;
+  bool At(const Statement& st) {
+    const Statement::BlockMarks& m = st.marks;
+    if (depth_ == 0 && (m.endsClosed || m.holdsElse)) return true;
+    if (m.startsIf) ++depth_;
+    if (m.endsClosed) --depth_;
     return false;
   }
 
@@ -43,7 +41,7 @@ class BlockEnd {
   for (;;) {
     const Statement& st = StatementOf(in, NextPiece(in));
     if (st.kind == Statement::kEnd) RaiseScriptError(u"[ } ]が存在しません。");
-    if (end.At(st.stripped)) return;
+    if (end.At(st)) return;
   }
 }
 
@@ -57,7 +55,7 @@ void FindSkip(const Interp& in, const IfForm& form) {
     const Statement& st = StatementOf(in, piece);
     lines += piece.lineEnd;
     if (st.kind == Statement::kEnd) break;
-    if (end.At(st.stripped)) {
+    if (end.At(st)) {
       form.skip = BlockSkip{at, lines, st.passOver, st.passLines};
       return;
     }

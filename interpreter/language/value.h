@@ -106,4 +106,12 @@ void UpperCaseInto(TextView text, char16_t* out);
 Text StripSpaces(TextView text);
 // The same written to `out`, which has room for text.size() characters; returns the length.
 size_t StripSpacesInto(TextView text, char16_t* out);
+// Calls use(stripped) with StripSpaces(text): a short text is stripped on the stack.
+template <typename Use>
+decltype(auto) WithSpacesStripped(TextView text, Use use) {
+  constexpr size_t kOnStack = 256;
+  if (text.size() > kOnStack) return use(TextView(StripSpaces(text)));
+  char16_t local[kOnStack];
+  return use(TextView(local, StripSpacesInto(text, local)));
+}
 }  // namespace quorel
