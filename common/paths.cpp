@@ -311,9 +311,10 @@ std::optional<std::string> Resolver::Match(const std::string& folder, const std:
   bool fresh = !listings_.count(Key(folder));
   for (;;) {
     const Listing& listing = ListingOf(folder, fresh);
-    if (auto it = listing.exact.find(spelled); it != listing.exact.end()) return spelled;
-    if (auto it = listing.folded.find(folded); it != listing.folded.end())
-      return listing.names[it->second];
+    if (std::binary_search(listing.names.begin(), listing.names.end(), spelled)) return spelled;
+    // Of the names that fold alike, the first in byte order.
+    auto it = std::lower_bound(listing.folded.begin(), listing.folded.end(), std::make_pair(folded, size_t{0}));
+    if (it != listing.folded.end() && it->first == folded) return listing.names[it->second];
     if (fresh) return std::nullopt;
     fresh = true;  // a miss lists the folder again
   }
@@ -337,10 +338,9 @@ const Resolver::Listing& Resolver::ListingOf(const std::string& folder, bool fre
   Listing& listing = listings_[key];
   listing = Listing{};
   listing.names = std::move(names);
-  for (size_t i = 0; i < listing.names.size(); ++i) {
-    listing.exact.emplace(listing.names[i], i);
-    listing.folded.emplace(FoldCase(EntryText(listing.names[i])), i);
-  }
+  listing.folded.reserve(listing.names.size());
+  for (size_t i = 0; i < listing.names.size(); ++i) listing.folded.emplace_back(FoldCase(EntryText(listing.names[i])), i);
+  std::sort(listing.folded.begin(), listing.folded.end());
   return listing;
 }
 

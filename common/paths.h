@@ -75,9 +75,8 @@ class Resolver {
 
  private:
   struct Listing {
-    std::vector<std::string> names;                      // in byte order
-    std::unordered_map<std::string, size_t> exact;       // name -> index
-    std::unordered_map<std::u16string, size_t> folded;   // folded text -> first index
+    std::vector<std::string> names;                            // in byte order
+    std::vector<std::pair<std::u16string, size_t>> folded;     // folded text, index; in order
   };
 
   // A lookup, and how many of the name's components matched when it failed.
