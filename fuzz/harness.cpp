@@ -26,7 +26,6 @@
 #include "qt_glyph_source.h"
 #include "scriptformat.h"
 #include "sdl_audio_output.h"
-#include "sound/music.h"
 #include "sound/sound.h"
 
 namespace quorel::fuzz {
@@ -324,7 +323,6 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record, int t
     status = RunMain(in, cp932::fromUtf8(gScratch + "/" + name));
     ArmTimer(0);
     gRunning = nullptr;
-    StopMusic(in);
     ChangeFolder(gHome);
     gVariables = std::move(in.vars);
     gPaths = std::move(in.paths);
