@@ -28,6 +28,7 @@ void FindCommand(const Interp& in, Statement& st) {
     if (st.lowered == word) {
       st.command = static_cast<int>(i);
       st.commandWord = in.commands[i].word;
+      st.further = FurtherArguments(st.commandWord);
       if (in.commands[i].mode == 0) st.op = OpOfHandler(in.commands[i].handler);
       return;
     }
@@ -159,7 +160,7 @@ void CompileScript(Interp& in) {
     in.program[i] = &st;
     if (st.kind != Statement::kCommand || st.command < 0) continue;
     if (!PrepareForm(in, st) && st.argText.size() <= kMaxCompiledLength) st.argExpr = CompileExpression(st.argText);
-    int args = FurtherArguments(st.lowered);
+    int args = st.further;
     for (int k = 1; k <= args && i + k <= count; ++k) CompileArgument(in.pieces[i + k]);
     i += args;
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/arity.h"
 #include "core/run.h"
 
 namespace quorel {
@@ -34,15 +33,11 @@ int32_t LastLine(const Interp& in) {
 
 }  // namespace
 
-int FurtherArgumentsOf(const Interp& in, const Statement& st) {
-  return st.kind == Statement::kCommand && st.command >= 0 ? FurtherArguments(in.commands[st.command].word) : 0;
-}
-
 int32_t StatementLine(const Interp& in) {
   if (in.loading || in.pieces.size() < 2) return ShownLine(in);
   int32_t line = ShownLine(in);
   if (const Statement* st = in.currentStatement) {
-    int32_t at = StatementPiece(in, FurtherArgumentsOf(in, *st));
+    int32_t at = StatementPiece(in, st->further);
     if (at > 0 && at < static_cast<int32_t>(in.pieces.size())) line = in.pieces[at].line;
   }
   return std::clamp(line, 1, LastLine(in));
@@ -56,8 +51,7 @@ template <typename Part>
 void ForEachWrittenPart(const Interp& in, int32_t at, Part part) {
   const Statement& st = StatementOf(in, in.PieceAt(at));
   part(TextView(st.trimmed));
-  int further = FurtherArgumentsOf(in, st);
-  for (int k = 1; k <= further; ++k) {
+  for (int k = 1; k <= st.further; ++k) {
     const Text& piece = in.PieceAt(at + k).text;
     if (piece.size() == 1 && piece[0] == u'\0') break;  // the end piece
     part(TextView(piece));
@@ -69,7 +63,7 @@ template <typename Part>
 void ForEachCurrentPart(const Interp& in, Part part) {
   const Statement* st = in.currentStatement;
   if (!st) return part(in.CurrentStatementText());
-  int32_t at = StatementPiece(in, FurtherArgumentsOf(in, *st));
+  int32_t at = StatementPiece(in, st->further);
   if (at == 0) return part(TextView(st->trimmed));
   ForEachWrittenPart(in, at, part);
 }

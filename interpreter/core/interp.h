@@ -113,6 +113,7 @@ struct Statement {
   Text word;                   // command word as written
   Text lowered;                // command word lower-cased
   int command = -1;            // index in the command table, -1 when not there
+  int further = 0;             // a known command's argument pieces after this one
   Text argText;                // the text behind the first blank
   std::shared_ptr<Expr> argExpr;
   mutable std::shared_ptr<const Target> argTarget;  // the argument as a result variable
