@@ -45,6 +45,13 @@ Name Split(std::u16string_view text) {
   return name;
 }
 
+// Split(text).parts.size(), without making the parts.
+size_t PartCount(std::u16string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) count += !IsSeparator(text[i]) && (i == 0 || IsSeparator(text[i - 1]));
+  return count;
+}
+
 std::string Join(const std::string& folder, const std::string& entry) {
   if (folder.empty()) return entry;
   if (folder.back() == '/') return folder + entry;
@@ -240,9 +247,10 @@ Resolver::Lookup Resolver::Find(std::u16string_view name, bool inGame) {
 }
 
 Resolver::Lookup Resolver::Look(const std::string& base, std::u16string_view name) {
+  bool absolute = !name.empty() && IsSeparator(name.front());
+  std::string literal = Join(absolute ? std::string() : base, HostBytes(WithSlashes(name)));
+  if (Exists(literal)) return {{literal, true}, PartCount(name)};
   Name split = Split(name);
-  std::string literal = Join(split.absolute ? std::string() : base, HostBytes(WithSlashes(name)));
-  if (Exists(literal)) return {{literal, true}, split.parts.size()};
   if (split.parts.empty()) return {{literal, false}, 0};
   for (int attempt = 0; attempt < 2; ++attempt) {
     size_t matched = 0;
