@@ -18,12 +18,13 @@ namespace {
 // Only runs that both finish can be compared, and the plain run decides it: one that
 // the time ends has no traced run. The traced run takes up to about twice as long
 // (every statement through its general path, every line of the trace made), so it
-// gets three times the plain run's time; and the plain run's cut is shorter than the
+// gets twice the plain run's time; and the plain run's cut is shorter than the
 // other whole-script targets' (kTimeBudgetMs), as a loop of heavy commands cut
 // there compares nothing. Measured on two cores, 45 s each: 2 ms for both runs gave
-// 598 executions and 510 comparisons a second, 1 and 3 ms 804 and 652.
+// 598 executions and 510 comparisons a second, 1 and 3 ms 804 and 652; later, with
+// faster runs, 1 and 3 ms gave 915 and 779, 1 and 2 ms 925 and 798.
 constexpr int kPlainBudgetMs = 1;
-constexpr int kTracedBudgetMs = 3;
+constexpr int kTracedBudgetMs = 2;
 
 void Print(const char* name, const quorel::fuzz::RunRecord& r) {
   std::fprintf(stderr, "---- %s run: exit %d\ntranscript:\n%serrors:\n%sfiles:\n%s", name, r.status,
