@@ -68,37 +68,36 @@ void ForEachCurrentPart(const Interp& in, Part part) {
   ForEachWrittenPart(in, at, part);
 }
 
+// Appends to `out` the parts that `walk` gives, joined by ",", each through `append`.
+template <typename Walk, typename Append>
+void AppendJoined(Text& out, Walk walk, Append append) {
+  bool first = true;
+  walk([&](TextView part) {
+    if (!first) out += u',';
+    append(out, part);
+    first = false;
+  });
+}
+
+void AppendAsIs(Text& out, TextView part) { out += part; }
+
 }  // namespace
 
 Text StatementAt(const Interp& in, int32_t at) {
   Text text;
-  bool first = true;
-  ForEachWrittenPart(in, at, [&](TextView part) {
-    if (!first) text += u',';
-    text += part;
-    first = false;
-  });
+  AppendJoined(text, [&](auto part) { ForEachWrittenPart(in, at, part); }, AppendAsIs);
   return text;
 }
 
 Text StatementAsWritten(const Interp& in) {
   Text text;
-  bool first = true;
-  ForEachCurrentPart(in, [&](TextView part) {
-    if (!first) text += u',';
-    text += part;
-    first = false;
-  });
+  AppendJoined(text, [&](auto part) { ForEachCurrentPart(in, part); }, AppendAsIs);
   return text;
 }
 
+// No line break spans the "," between parts: each part goes on one line by itself.
 void AppendStatementOnOneLine(const Interp& in, Text& out) {
-  bool first = true;
-  ForEachCurrentPart(in, [&](TextView part) {
-    if (!first) out += u',';
-    AppendOnOneLine(out, part);  // no line break spans the "," between parts
-    first = false;
-  });
+  AppendJoined(out, [&](auto part) { ForEachCurrentPart(in, part); }, AppendOnOneLine);
 }
 
 const Text& ShownScriptPath(const Interp& in) {

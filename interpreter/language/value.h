@@ -106,7 +106,8 @@ void UpperCaseInto(TextView text, char16_t* out);
 Text StripSpaces(TextView text);
 // The same written to `out`, which has room for text.size() characters; returns the length.
 size_t StripSpacesInto(TextView text, char16_t* out);
-// Calls use(stripped) with StripSpaces(text): a short text is stripped on the stack.
+// Calls use(stripped) with StripSpaces(text): a short text, such as every one the
+// compile step keeps compiled, is stripped on the stack.
 template <typename Use>
 decltype(auto) WithSpacesStripped(TextView text, Use use) {
   constexpr size_t kOnStack = 256;
