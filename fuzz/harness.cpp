@@ -127,8 +127,9 @@ void RemoveScratch() {
 // The pages as a fresh start leaves them, page 0 a small screen: a page a run
 // has resized is made small again, and every page is filled.
 void ResetPages(Pages& pages) {
+  static const PageState kFresh;  // copied into each page's state, whose face keeps its room
   for (int p = 0; p < Pages::kCount; ++p) {
-    pages.State(p) = PageState{};
+    pages.State(p) = kFresh;
     Image& image = pages.ImageOf(p);
     if (p != 0 && (image.Width() != 1 || image.Height() != 1)) image = Image(1, 1);
     if (p != 0) pages.Clear(p);
@@ -294,16 +295,49 @@ void RestoreScratch() {
   gScratchWritten = false;
 }
 
+namespace {
+
+// The script's full path, made once for the name that every run of a target passes.
+const Text& ScratchPath(const std::string& name) {
+  static std::string named;
+  static Text path;
+  if (name != named) {
+    named = name;
+    path = cp932::fromUtf8(gScratch + "/" + name);
+  }
+  return path;
+}
+
+// The transcript of a run, kept in memory: a stream without a buffer of its own (the
+// transcript flushes every line) whose writes go straight to one text that keeps its
+// room from run to run.
+std::string gTranscript;
+
+ssize_t WriteTranscript(void*, const char* bytes, size_t size) {
+  gTranscript.append(bytes, size);
+  return static_cast<ssize_t>(size);
+}
+
+std::FILE* OpenTranscript() {
+  gTranscript.clear();
+  std::FILE* stream = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, WriteTranscript, nullptr, nullptr});
+  if (!stream) std::abort();
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
+
+}  // namespace
+
 int RunScriptFile(const std::string& name, bool traced, RunRecord* record, int timeBudgetMs) {
+  static const Text appFolder = cp932::fromUtf8(gScratch + "/");
+  static const std::mt19937_64 seeded(1);
   // The transcript is kept in memory, and only when it is asked for.
-  char* transcriptBytes = nullptr;
-  size_t transcriptSize = 0;
   // The trace's lines are made as with --trace and then dropped: no file is open.
   static Trace trace;
   int status;
   {
     Transcript transcript;  // when not opened: every event is formatted, nothing written
-    if (record) transcript.Attach(open_memstream(&transcriptBytes, &transcriptSize));
+    if (record) transcript.Attach(OpenTranscript());
     Interp in(std::move(gVariables));
     in.paths = std::move(gPaths);
     in.paths.ForgetFound();
@@ -313,8 +347,8 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record, int t
     in.headless = true;
     in.commands = CommandTable();
     in.sound = std::make_shared<Sound>(std::make_unique<SdlAudioOutput>());
-    in.appFolder = cp932::fromUtf8(gScratch + "/");
-    in.random.seed(1);
+    in.appFolder = appFolder;
+    in.random = seeded;
     in.statementBudget = kStatementBudget;
     if (traced) {
       in.trace = &trace;
@@ -326,7 +360,7 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record, int t
     gCut = false;
     gRunning = &in;
     ArmTimer(timeBudgetMs);
-    status = RunMain(in, cp932::fromUtf8(gScratch + "/" + name));
+    status = RunMain(in, ScratchPath(name));
     ArmTimer(0);
     gRunning = nullptr;
     ChangeFolder(gHome);
@@ -337,12 +371,11 @@ int RunScriptFile(const std::string& name, bool traced, RunRecord* record, int t
   if (record) {
     record->status = status;
     record->cut = gCut;
-    record->transcript.assign(transcriptBytes ? transcriptBytes : "", transcriptSize);
+    record->transcript = gTranscript;
     record->errors = gHost.ErrorLines();
     record->files.clear();
     if (gScratchWritten) ListFiles(gScratch, record->files);
   }
-  std::free(transcriptBytes);
   gHost.Reset();
   ResetPages(*gPages);
   return status;

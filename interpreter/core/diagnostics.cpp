@@ -107,13 +107,15 @@ const Text& ShownScriptPath(const Interp& in) {
 
 void AppendOnOneLine(Text& out, TextView text) {
   out.reserve(out.size() + text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t brk = std::min(text.find_first_of(u"\r\n", i), text.size());
-    out.append(text, i, brk - i);  // the run up to the next line break, at once
-    if (brk == text.size()) break;
+  size_t run = 0;  // where the characters not appended yet begin
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    out.append(text, run, i - run);  // the run up to this line break, at once
     out.push_back(u' ');
-    i = brk + (text[brk] == u'\r' && brk + 1 < text.size() && text[brk + 1] == u'\n' ? 2 : 1);
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    run = i + 1;
   }
+  out.append(text, run);
 }
 
 Text OnOneLine(TextView text) {

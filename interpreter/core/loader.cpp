@@ -26,6 +26,7 @@ class ScriptFile {
     if (!file_) ThrowFault(error == ENOENT || error == EISDIR || error == EINVAL ? kFaultFileNotFound
                            : error == EACCES ? kFaultPermissionDenied
                                              : kFaultPathNotFound);
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // read straight into buffer_, which is buffer enough
     struct stat st;
     length_ = left_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   }

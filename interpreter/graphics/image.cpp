@@ -25,7 +25,7 @@ Rect Rect::Intersected(const Rect& o) const {
 Image::Image(int width, int height, Pixel fill) {
   if (width <= 0 || height <= 0) return;
   try {
-    pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
   } catch (const std::bad_alloc&) {
     return;
   } catch (const std::length_error&) {
@@ -33,7 +33,6 @@ Image::Image(int width, int height, Pixel fill) {
   }
   width_ = width;
   height_ = height;
-  Fill(fill);
 }
 
 // A page is cleared at every /cls: the first pixels are set one by one, the rest

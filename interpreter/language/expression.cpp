@@ -1,5 +1,6 @@
 #include "language/expression.h"
 
+#include <array>
 #include <cmath>
 
 #include "core/faults.h"
@@ -9,7 +10,14 @@ namespace quorel {
 
 namespace {
 
-bool IsOperator(char16_t c) { return kOperators.find(c) != TextView::npos; }
+// Looked up for every character of every expression compiled: a table of the ASCII
+// characters in place of a search of kOperators.
+constexpr auto kIsOperator = [] {
+  std::array<bool, 128> table{};
+  for (char16_t op : kOperators) table[op] = true;
+  return table;
+}();
+bool IsOperator(char16_t c) { return c < kIsOperator.size() && kIsOperator[c]; }
 
 Operand NumberOperand(TextView text) {
   Operand o;

@@ -19,10 +19,14 @@ VariableTable::VariableTable() : values_(kMaxSlots + 1) {
 }
 
 void VariableTable::ResetToReserved() {
+  // The reserved names keep their entries in the index; only the names declared after
+  // them leave it (a name declared twice is indexed at its first declaration).
+  for (size_t i = kReservedCount; i < names_.size(); ++i) {
+    auto it = plainIndex_.find(TextView(names_[i].name));
+    if (it != plainIndex_.end() && it->second == static_cast<int32_t>(i) + 1) plainIndex_.erase(it);
+  }
   names_.resize(kReservedCount);
-  plainIndex_.clear();
   arrayIndex_.clear();
-  for (int32_t i = 0; i < kReservedCount; ++i) plainIndex_.emplace(names_[i].name, i + 1);
   // Slots are handed out in order and none past the last one is written: the rest are empty still.
   for (int32_t slot = kReservedCount + 1; slot <= slotCount_; ++slot) Set(slot, ScriptValue{});
   slotCount_ = kReservedCount;
