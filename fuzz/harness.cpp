@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -144,28 +146,32 @@ void ResetPages(Pages& pages) {
   // Page 0 is cleared by the start of every run.
 }
 
-// Every file of the scratch folder, its name and bytes, in name order.
-void ListFiles(const std::filesystem::path& folder, std::string& out) {
-  std::vector<std::filesystem::path> entries;
-  std::error_code ignored;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ignored)) entries.push_back(e.path());
-  std::sort(entries.begin(), entries.end());
-  for (const auto& path : entries) {
-    out += path.filename().string();
-    if (std::filesystem::is_directory(path, ignored)) {
+// Every file of the scratch folder, its name and bytes, in name order. A folder a run
+// made is listed as its name and "/", then its own files the same way.
+void ListFiles(const std::string& folder, std::string& out) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(dir)) {
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    std::string path = folder + "/" + name;
+    out += name;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       out += "/\n";
       ListFiles(path, out);
       continue;
     }
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-      // Read at the size the folder gives, then on to the end should the file be longer.
-      uintmax_t size = std::filesystem::file_size(path, ignored);
-      bytes.resize(ignored ? 0 : size);
-      bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-      char buffer[4096];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-      std::fclose(f);
+    static std::string bytes;  // keeps its room from file to file
+    static char buffer[65536];
+    bytes.clear();
+    if (int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+      for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+      close(fd);
     }
     out += ' ';
     out += std::to_string(bytes.size());
@@ -263,10 +269,11 @@ void ClearScratch() {
   DIR* dir = opendir(gScratch.c_str());
   if (!dir) std::abort();
   while (dirent* e = readdir(dir)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    // A file goes at once; a folder a run made, with all it holds.
+    if (unlinkat(dirfd(dir), e->d_name, 0) == 0) continue;
     std::error_code ignored;
-    std::filesystem::remove_all(gScratch + "/" + name, ignored);
+    std::filesystem::remove_all(gScratch + "/" + e->d_name, ignored);
   }
   closedir(dir);
 }

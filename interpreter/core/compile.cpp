@@ -112,16 +112,14 @@ void CountPassOvers(Interp& in) {
   }
 }
 
-}  // namespace
-
-std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece) {
+// Fills a new statement with the form of one piece text.
+void FillStatement(const Interp& in, const Piece& piece, Statement* st) {
   const Text& text = piece.text;
-  auto st = std::make_shared<Statement>();
   st->lineEnd = piece.lineEnd;
   if (text.size() == 1 && text[0] == u'\0') {
     st->kind = Statement::kEnd;
     st->op = Statement::kOpEnd;
-    return st;
+    return;
   }
   size_t first = text.find_first_not_of(u' ');
   st->trimmed = first == Text::npos ? Text() : text.substr(first);
@@ -145,6 +143,33 @@ std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece
     st->kind = Statement::kAssign;
     CompileAssignmentStatement(*st);
   }
+}
+
+// The statements of one compile step, made a block at a time (of at most as many as
+// there are pieces left): a piece's statement shares the ownership of its block,
+// which goes when the last piece holding one of its statements goes.
+class StatementBlocks {
+ public:
+  std::shared_ptr<Statement> Next(int32_t piecesLeft) {
+    if (used_ == size_) {
+      size_ = std::clamp(piecesLeft, 1, kMostInBlock);
+      block_ = std::make_shared<Statement[]>(static_cast<size_t>(size_));
+      used_ = 0;
+    }
+    return std::shared_ptr<Statement>(block_, &block_[used_++]);
+  }
+
+ private:
+  static constexpr int32_t kMostInBlock = 32;
+  std::shared_ptr<Statement[]> block_;
+  int32_t size_ = 0, used_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<Statement> CompileStatement(const Interp& in, const Piece& piece) {
+  auto st = std::make_shared<Statement>();
+  FillStatement(in, piece, st.get());
   return st;
 }
 
@@ -153,9 +178,13 @@ void CompileScript(Interp& in) {
   in.program.assign(in.pieces.size() + 1, &UnexaminedStatement());
   in.programData = in.program.data();
   in.programCursors = static_cast<int32_t>(in.pieces.size());
+  StatementBlocks blocks;
   for (int32_t i = 1; i <= count; ++i) {
     const Piece& piece = in.pieces[i];
-    if (!piece.stmt) piece.stmt = CompileStatement(in, piece);
+    if (!piece.stmt) {
+      piece.stmt = blocks.Next(count - i + 1);
+      FillStatement(in, piece, piece.stmt.get());
+    }
     Statement& st = *piece.stmt;
     in.program[i] = &st;
     if (st.kind != Statement::kCommand || st.command < 0) continue;
