@@ -2,6 +2,7 @@
 
 #include "cp932.h"
 #include "transcript_line.h"
+#include "utf8.h"
 
 namespace quorel {
 
@@ -18,12 +19,34 @@ std::string Transcript::Escape(const Text& field) {
   return transcript::EscapeField(cp932::toUtf8(field));
 }
 
+namespace {
+
+// Appends a field as Escape gives it, in one pass: the four characters escaped are
+// ASCII, and no byte of a longer UTF-8 sequence is one of them.
+void AppendEscaped(std::string& line, const Text& field) {
+  for (size_t i = 0; i < field.size();) {
+    char32_t c = utf8::nextUtf16(field, i);
+    switch (c) {
+      case u'\\': line += "\\\\"; break;
+      case u'\t': line += "\\t"; break;
+      case u'\r': line += "\\r"; break;
+      case u'\n': line += "\\n"; break;
+      default: utf8::appendUtf8(line, utf8::isSurrogate(c) ? 0xFFFD : c);
+    }
+  }
+}
+
+}  // namespace
+
 void Transcript::Write(const char* kind, std::initializer_list<Text> fields) {
   if (!file_) return;
-  std::string line = kind;
-  for (const Text& f : fields) line += "\t" + Escape(f);
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), file_);
+  line_.assign(kind);
+  for (const Text& f : fields) {
+    line_ += '\t';
+    AppendEscaped(line_, f);
+  }
+  line_.push_back('\n');
+  std::fwrite(line_.data(), 1, line_.size(), file_);
   std::fflush(file_);
 }
 

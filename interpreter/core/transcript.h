@@ -26,6 +26,7 @@ class Transcript {
 
  private:
   std::FILE* file_ = nullptr;
+  std::string line_;  // the line being written, its room kept for the next
 };
 
 }  // namespace quorel

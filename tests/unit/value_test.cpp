@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/faults.h"
+#include "core/transcript.h"
 #include "language/value.h"
 
 namespace quorel {
@@ -106,6 +107,25 @@ TEST(OnOneLine, EachLineBreakBecomesOneBlank) {
     AppendOnOneLine(out, c.text);
     EXPECT_EQ(out, Text(u"> ") + c.line);
   }
+}
+
+// A transcript line is its kind and each field as Escape gives it, TAB between them.
+TEST(TranscriptLine, FieldsAreWrittenAsEscapeGivesThem) {
+  const Text fields[] = {u"", u"plain", u"a\tb\\c", u"x\r\ny\n", u"日本語", u"\U0001F600 pair",
+                         Text(1, u'\xD800') + u"lone", u"tail\xDC00"};
+  char* bytes = nullptr;
+  size_t size = 0;
+  {
+    Transcript transcript;
+    transcript.Attach(open_memstream(&bytes, &size));
+    for (const Text& f : fields) transcript.Write("msg", {f, u"\\end"});
+  }
+  std::string expected;
+  for (const Text& f : fields)
+    expected += "msg\t" + Transcript::Escape(f) + "\t" + Transcript::Escape(u"\\end") + "\n";
+  EXPECT_EQ(std::string(bytes, size), expected);
+  EXPECT_EQ(Transcript::Escape(u"a\tb\\c\r\n日"), "a\\tb\\\\c\\r\\n\xE6\x97\xA5");
+  std::free(bytes);
 }
 
 TEST(LowerCase, NamesAreMatchedWithoutCase) {
