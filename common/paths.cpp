@@ -52,10 +52,13 @@ size_t PartCount(std::u16string_view text) {
   return count;
 }
 
-std::string Join(const std::string& folder, const std::string& entry) {
-  if (folder.empty()) return entry;
-  if (folder.back() == '/') return folder + entry;
-  return folder + "/" + entry;
+std::string Join(const std::string& folder, std::string_view entry) {
+  std::string path;
+  path.reserve(folder.size() + 1 + entry.size());
+  path += folder;
+  if (!folder.empty() && folder.back() != '/') path += '/';
+  path += entry;
+  return path;
 }
 
 bool Exists(const std::string& host) {
@@ -79,18 +82,25 @@ bool IsUtf8(std::string_view bytes) {
   return true;
 }
 
+// HostBytes of the text, appended to `out`; with `slashes`, as of WithSlashes(text).
+void AppendHostBytes(std::string& out, std::u16string_view text, bool slashes) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t c = utf8::nextUtf16(text, i);
+    if (c >= 0xDC00 && c <= 0xDCFF)
+      out.push_back(static_cast<char>(c - 0xDC00));  // a byte kept from a non-UTF-8 name
+    else if (c == u'\\' && slashes)
+      out.push_back('/');
+    else
+      utf8::appendUtf8(out, utf8::isSurrogate(c) ? 0xFFFD : c);
+  }
+}
+
 }  // namespace
 
 std::string HostBytes(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    char32_t c = utf8::nextUtf16(text, i);
-    if (c >= 0xDC00 && c <= 0xDCFF)
-      out.push_back(static_cast<char>(c - 0xDC00));  // a byte kept from a non-UTF-8 name
-    else
-      utf8::appendUtf8(out, utf8::isSurrogate(c) ? 0xFFFD : c);
-  }
+  AppendHostBytes(out, text, false);
   return out;
 }
 
@@ -163,7 +173,7 @@ Resolver::Found Resolver::ForReading(std::u16string_view written) {
   bool inGame = InGameFolder(name);
   Lookup game = Find(name, inGame);
   if (auto copy = SavedCopy(game.found.host)) return {*copy, true};
-  if (game.found.found || !inGame) return game.found;
+  if (game.found.found || !inGame) return std::move(game.found);
   // Not in the game's folder: the current folder's, for names given relative to it.
   Lookup here = Find(name, false);
   if (here.found.found) {
@@ -233,7 +243,10 @@ bool Resolver::InGameFolder(std::u16string_view name) const {
 }
 
 Resolver::Lookup Resolver::Find(std::u16string_view name, bool inGame) {
-  std::u16string key = (inGame ? u"g" : u"c") + std::u16string(name);
+  std::u16string key;
+  key.reserve(name.size() + 1);
+  key += inGame ? u'g' : u'c';
+  key += name;
   if (auto it = found_.find(key); it != found_.end()) {
     if (Exists(it->second)) return {{it->second, true}, 0};
     found_.erase(it);
@@ -248,8 +261,11 @@ Resolver::Lookup Resolver::Find(std::u16string_view name, bool inGame) {
 
 Resolver::Lookup Resolver::Look(const std::string& base, std::u16string_view name) {
   bool absolute = !name.empty() && IsSeparator(name.front());
-  std::string literal = Join(absolute ? std::string() : base, HostBytes(WithSlashes(name)));
-  if (Exists(literal)) return {{literal, true}, PartCount(name)};
+  // The name as written, "\\" as "/", under the base folder.
+  std::string literal = absolute ? std::string() : Join(base, {});
+  literal.reserve(literal.size() + name.size());
+  AppendHostBytes(literal, name, true);
+  if (Exists(literal)) return {{std::move(literal), true}, PartCount(name)};
   Name split = Split(name);
   if (split.parts.empty()) return {{literal, false}, 0};
   for (int attempt = 0; attempt < 2; ++attempt) {

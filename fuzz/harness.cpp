@@ -208,7 +208,10 @@ void ChangeFolder(const std::string& folder) {
 
 }  // namespace
 
-void FuzzHost::WriteErrorLine(const Text& line) { errors_ += cp932::toUtf8(line) + "\n"; }
+void FuzzHost::WriteErrorLine(const Text& line) {
+  errors_ += cp932::toUtf8(line);
+  errors_ += '\n';
+}
 
 int FuzzHost::MessageBox(int style, const Text&, const Text&, bool) {
   if ((style & kBoxYesNo) == 0) return kAnswerOk;
