@@ -11,6 +11,9 @@ namespace quorel {
 
 namespace {
 
+// Longer than every word in the command table.
+constexpr size_t kLongestCommandWord = 16;
+
 // The commands the main loop calls without the table.
 Statement::Op OpOfHandler(Handler h) {
   if (h == CmdLoop) return Statement::kOpLoop;
@@ -21,18 +24,27 @@ Statement::Op OpOfHandler(Handler h) {
   return Statement::kOpCommand;
 }
 
-void FindCommand(const Interp& in, Statement& st) {
-  for (size_t i = 0; i < in.commands.size(); ++i) {
-    const char16_t* word = in.commands[i].word;
-    if (st.lowered.size() > 1 && word[1] != st.lowered[1]) continue;  // most words differ here
-    if (st.lowered == word) {
-      st.command = static_cast<int>(i);
-      st.commandWord = in.commands[i].word;
-      st.further = FurtherArguments(st.commandWord);
-      if (in.commands[i].mode == 0) st.op = OpOfHandler(in.commands[i].handler);
-      return;
+// Finds the command word as written in the table, its letters in either case; a word
+// not there is kept as written and lower-cased, for the error its statement raises.
+void FindCommand(const Interp& in, Statement& st, TextView written) {
+  char16_t lowered[kLongestCommandWord];
+  if (written.size() <= kLongestCommandWord) {
+    LowerCaseInto(written, lowered);
+    TextView word(lowered, written.size());
+    for (size_t i = 0; i < in.commands.size(); ++i) {
+      const char16_t* entry = in.commands[i].word;
+      if (word.size() > 1 && entry[1] != word[1]) continue;  // most words differ here
+      if (word == entry) {
+        st.command = static_cast<int>(i);
+        st.commandWord = entry;
+        st.further = FurtherArguments(st.commandWord);
+        if (in.commands[i].mode == 0) st.op = OpOfHandler(in.commands[i].handler);
+        return;
+      }
     }
   }
+  st.word = written;
+  st.lowered = LowerCase(written);
 }
 
 void CompileAssignmentStatement(Statement& st) {
@@ -135,10 +147,8 @@ void FillStatement(const Interp& in, const Piece& piece, Statement* st) {
     st->kind = Statement::kCommand;
     st->op = Statement::kOpCommand;
     size_t blank = t.find(u' ');
-    st->word = t.substr(0, blank);
     if (blank != Text::npos) st->argText = t.substr(blank + 1);
-    st->lowered = LowerCase(st->word);
-    FindCommand(in, *st);
+    FindCommand(in, *st, TextView(t).substr(0, blank));
   } else if (!t.empty() && t[0] == u'$') {
     st->kind = Statement::kAssign;
     CompileAssignmentStatement(*st);

@@ -110,8 +110,8 @@ struct Statement {
   struct BlockMarks {
     bool opens = false, closes = false, holdsElse = false, endsClosed = false, startsIf = false;
   } marks;
-  Text word;                   // command word as written
-  Text lowered;                // command word lower-cased
+  Text word;                   // an unknown command word as written
+  Text lowered;                // the same lower-cased
   int command = -1;            // index in the command table, -1 when not there
   int further = 0;             // a known command's argument pieces after this one
   Text argText;                // the text behind the first blank

@@ -46,6 +46,8 @@ TEST_F(AuthoringTools, CheckReportsEachKindOfProblem) {
        {}, 0},
       {"unknown command word", "/msg 1\n/Foo 1\n",
        {"a.qrs:2: error: /Foo という命令は存在しません。 [/Foo 1]"}, 1},
+      {"unknown command word longer than any known", "/PrintPrintPrintPrint 1\n",
+       {"a.qrs:1: error: /PrintPrintPrintPrint という命令は存在しません。 [/PrintPrintPrintPrint 1]"}, 1},
       {"/go to a missing label", "*here\n/go there\n",
        {"a.qrs:2: error: *thereというラベルは存在しません [/go there]"}, 1},
       {"/gosub to a missing label, with a blank in the name", "*sub\n/ret\n/gosub  sub\n/gosub sub2\n",
