@@ -134,8 +134,8 @@ void FillStatement(const Interp& in, const Piece& piece, Statement* st) {
     return;
   }
   size_t first = text.find_first_not_of(u' ');
-  st->trimmed = first == Text::npos ? Text() : text.substr(first);
-  const Text& t = st->trimmed;
+  st->trimmed = first == Text::npos ? TextView() : TextView(text).substr(first);
+  TextView t = st->trimmed;
   bool isElse = WithSpacesStripped(t, [&](TextView stripped) {
     st->marks = MarksOf(stripped);
     return stripped == u"}else{";
@@ -147,8 +147,8 @@ void FillStatement(const Interp& in, const Piece& piece, Statement* st) {
     st->kind = Statement::kCommand;
     st->op = Statement::kOpCommand;
     size_t blank = t.find(u' ');
-    if (blank != Text::npos) st->argText = t.substr(blank + 1);
-    FindCommand(in, *st, TextView(t).substr(0, blank));
+    if (blank != TextView::npos) st->argText = t.substr(blank + 1);
+    FindCommand(in, *st, t.substr(0, blank));
   } else if (!t.empty() && t[0] == u'$') {
     st->kind = Statement::kAssign;
     CompileAssignmentStatement(*st);

@@ -104,7 +104,8 @@ struct Statement {
   mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
   std::shared_ptr<Assignment> assignment;
   TextView commandWord;        // the table's word, for CurrentCommand
-  Text trimmed;                // the piece without its leading blanks
+  TextView trimmed;            // the piece's text without its leading blanks (the
+                               // piece holds its statement, and its text stays)
   // What the skips over blocks read of the piece without any blank outside double
   // quotes: whether it holds a "{", a "}" or "}else{", ends with "}", starts with "/if".
   struct BlockMarks {
