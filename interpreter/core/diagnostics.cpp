@@ -107,15 +107,16 @@ const Text& ShownScriptPath(const Interp& in) {
 
 void AppendOnOneLine(Text& out, TextView text) {
   out.reserve(out.size() + text.size());
+  const char16_t* c = text.data();
   size_t run = 0;  // where the characters not appended yet begin
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    out.append(text, run, i - run);  // the run up to this line break, at once
+    if (c[i] != u'\r' && c[i] != u'\n') continue;
+    out.append(c + run, i - run);  // the run up to this line break, at once
     out.push_back(u' ');
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    if (c[i] == u'\r' && i + 1 < text.size() && c[i + 1] == u'\n') ++i;
     run = i + 1;
   }
-  out.append(text, run);
+  out.append(c + run, text.size() - run);
 }
 
 Text OnOneLine(TextView text) {

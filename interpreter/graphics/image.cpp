@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <stdexcept>
 
 namespace quorel {
 
@@ -25,24 +24,24 @@ Rect Rect::Intersected(const Rect& o) const {
 Image::Image(int width, int height, Pixel fill) {
   if (width <= 0 || height <= 0) return;
   try {
-    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+    pixels_.reset(new Pixel[static_cast<size_t>(width) * static_cast<size_t>(height)]);
   } catch (const std::bad_alloc&) {
-    return;
-  } catch (const std::length_error&) {
     return;
   }
   width_ = width;
   height_ = height;
+  Fill(fill);
 }
 
 // A page is cleared at every /cls: the first pixels are set one by one, the rest
 // copied from them in doubling blocks, which the C library moves fast.
 void Image::Fill(Pixel p) {
-  size_t n = pixels_.size(), done = std::min<size_t>(n, 64);
-  std::fill(pixels_.begin(), pixels_.begin() + static_cast<ptrdiff_t>(done), p);
+  Pixel* pixels = pixels_.get();
+  size_t n = Count(), done = std::min<size_t>(n, 64);
+  std::fill(pixels, pixels + done, p);
   while (done < n) {
     size_t step = std::min(done, n - done);
-    std::memcpy(pixels_.data() + done, pixels_.data(), step * sizeof(Pixel));
+    std::memcpy(pixels + done, pixels, step * sizeof(Pixel));
     done += step;
   }
 }

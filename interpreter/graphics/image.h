@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quorel {
@@ -54,9 +55,9 @@ class Image {
   Rect Bounds() const { return Rect{0, 0, width_, height_}; }
   bool Holds(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-  Pixel* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-  const Pixel* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-  const Pixel* Data() const { return pixels_.data(); }
+  Pixel* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  const Pixel* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+  const Pixel* Data() const { return pixels_.get(); }
   Pixel At(int x, int y) const { return Row(y)[x]; }
   void Set(int x, int y, Pixel p) { Row(y)[x] = p; }
   void Fill(Pixel p);
@@ -64,8 +65,12 @@ class Image {
   Image Copy(const Rect& area) const;
 
  private:
+  size_t Count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+
   int width_ = 0, height_ = 0;
-  std::vector<Pixel> pixels_;
+  // Made without a first value and then filled: setting every pixel to 0 first
+  // would write the picture twice.
+  std::unique_ptr<Pixel[]> pixels_;
 };
 
 }  // namespace quorel
