@@ -268,7 +268,23 @@ void NoteScratchWritten() { gScratchWritten = true; }
 
 namespace {
 
+// The files of the scratch folder written so far, kept open until the folder is
+// cleared: the next input is written over the last in place, without opening the
+// file again.
+std::vector<std::pair<std::string, int>> gWrittenFiles;
+
+int WrittenFile(const std::string& name) {
+  for (const auto& [written, fd] : gWrittenFiles)
+    if (written == name) return fd;
+  int fd = open((gScratch + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) std::abort();
+  gWrittenFiles.emplace_back(name, fd);
+  return fd;
+}
+
 void ClearScratch() {
+  for (const auto& [name, fd] : gWrittenFiles) close(fd);
+  gWrittenFiles.clear();
   DIR* dir = opendir(gScratch.c_str());
   if (!dir) std::abort();
   while (dirent* e = readdir(dir)) {
@@ -284,15 +300,15 @@ void ClearScratch() {
 }  // namespace
 
 void WriteScratchFile(const std::string& name, std::string_view bytes) {
-  // Unbuffered: one write of the whole input, without a stream's buffer to allocate.
-  int fd = open((gScratch + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) std::abort();
+  // Unbuffered: one write of the whole input, without a stream's buffer to allocate,
+  // then the file cut to its length.
+  int fd = WrittenFile(name);
   for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n <= 0) std::abort();
     done += static_cast<size_t>(n);
   }
-  close(fd);
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) std::abort();
 }
 
 void RestoreScratch() {
