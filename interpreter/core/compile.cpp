@@ -1,6 +1,8 @@
 #include "core/compile.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 #include "core/arity.h"
 #include "core/commands.h"
@@ -89,8 +91,31 @@ bool PrepareForm(const Interp& in, Statement& st) {
   return h == CmdRepeat || h == CmdArray;
 }
 
-void CompileArgument(const Piece& piece) {
-  if (!piece.expr && piece.text.size() <= kMaxCompiledLength) piece.expr = CompileExpression(piece.text);
+// The expressions of one compile step by their text: a text met in several places
+// (the 0 of many a /print) is compiled once, and its places share the form. What a
+// form finds as it runs (the slots of its variables) is found by name alone, and so
+// is the same for every place.
+class ExpressionMemo {
+ public:
+  std::shared_ptr<Expr> Compile(TextView text) {
+    Entry& e = entries_[std::hash<TextView>{}(text) % entries_.size()];
+    if (!e.expr || e.text != text) {
+      e.text = text;
+      e.expr = CompileExpression(text);
+    }
+    return e.expr;
+  }
+
+ private:
+  struct Entry {
+    TextView text;
+    std::shared_ptr<Expr> expr;
+  };
+  std::array<Entry, 64> entries_;
+};
+
+void CompileArgument(const Piece& piece, ExpressionMemo& memo) {
+  if (!piece.expr && piece.text.size() <= kMaxCompiledLength) piece.expr = memo.Compile(piece.text);
 }
 
 Statement::BlockMarks MarksOf(TextView stripped) {
@@ -189,6 +214,7 @@ void CompileScript(Interp& in) {
   in.programData = in.program.data();
   in.programCursors = static_cast<int32_t>(in.pieces.size());
   StatementBlocks blocks;
+  ExpressionMemo memo;
   for (int32_t i = 1; i <= count; ++i) {
     const Piece& piece = in.pieces[i];
     if (!piece.stmt) {
@@ -198,9 +224,9 @@ void CompileScript(Interp& in) {
     Statement& st = *piece.stmt;
     in.program[i] = &st;
     if (st.kind != Statement::kCommand || st.command < 0) continue;
-    if (!PrepareForm(in, st) && st.argText.size() <= kMaxCompiledLength) st.argExpr = CompileExpression(st.argText);
+    if (!PrepareForm(in, st) && st.argText.size() <= kMaxCompiledLength) st.argExpr = memo.Compile(st.argText);
     int args = st.further;
-    for (int k = 1; k <= args && i + k <= count; ++k) CompileArgument(in.pieces[i + k]);
+    for (int k = 1; k <= args && i + k <= count; ++k) CompileArgument(in.pieces[i + k], memo);
     i += args;
   }
   CountPassOvers(in);
