@@ -188,7 +188,7 @@ class StatementBlocks {
   std::shared_ptr<Statement> Next(int32_t piecesLeft) {
     if (used_ == size_) {
       size_ = std::clamp(piecesLeft, 1, kMostInBlock);
-      block_ = std::make_shared<Statement[]>(static_cast<size_t>(size_));
+      block_ = std::shared_ptr<Statement[]>(new Statement[static_cast<size_t>(size_)]);
       used_ = 0;
     }
     return std::shared_ptr<Statement>(block_, &block_[used_++]);
