@@ -1,7 +1,5 @@
 #include "core/transcript.h"
 
-#include "cp932.h"
-#include "transcript_line.h"
 #include "utf8.h"
 
 namespace quorel {
@@ -15,14 +13,11 @@ bool Transcript::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
-std::string Transcript::Escape(const Text& field) {
-  return transcript::EscapeField(cp932::toUtf8(field));
-}
-
 namespace {
 
-// Appends a field as Escape gives it, in one pass: the four characters escaped are
-// ASCII, and no byte of a longer UTF-8 sequence is one of them.
+// Appends a field as UTF-8 with its backslashes, tabs and line breaks escaped, in one
+// pass: the four characters escaped are ASCII, and no byte of a longer UTF-8 sequence
+// is one of them.
 void AppendEscaped(std::string& line, const Text& field) {
   for (size_t i = 0; i < field.size();) {
     char32_t c = utf8::nextUtf16(field, i);
@@ -37,6 +32,12 @@ void AppendEscaped(std::string& line, const Text& field) {
 }
 
 }  // namespace
+
+std::string Transcript::Escape(const Text& field) {
+  std::string out;
+  AppendEscaped(out, field);
+  return out;
+}
 
 void Transcript::Write(const char* kind, std::initializer_list<Text> fields) {
   if (!file_) return;

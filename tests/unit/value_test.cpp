@@ -125,6 +125,7 @@ TEST(TranscriptLine, FieldsAreWrittenAsEscapeGivesThem) {
     expected += "msg\t" + Transcript::Escape(f) + "\t" + Transcript::Escape(u"\\end") + "\n";
   EXPECT_EQ(std::string(bytes, size), expected);
   EXPECT_EQ(Transcript::Escape(u"a\tb\\c\r\n日"), "a\\tb\\\\c\\r\\n\xE6\x97\xA5");
+  EXPECT_EQ(Transcript::Escape(Text(1, u'\xD800') + u"x\U0001F600"), "\xEF\xBF\xBDx\xF0\x9F\x98\x80");
   std::free(bytes);
 }
 
