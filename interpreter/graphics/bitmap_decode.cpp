@@ -20,20 +20,25 @@ struct Reader {
   uint32_t U32(size_t at) const { return U16(at) | (U16(at + 2) << 16); }
 };
 
-// One colour channel held under a mask: its value widened to 0..255 the way the
-// desktop's decoder always did (value times 256 / (channel maximum + 1)).
+// One colour channel held under a mask: its value brought to 0..255 the way the
+// desktop's decoder always did (value times 256 / (channel maximum + 1)), which
+// for a channel wider than 8 bits keeps its top 8 bits.
 struct Channel {
   uint32_t mask = 0;
   int shift = 0;
-  uint32_t scale = 0;
+  uint32_t scale = 0;     // for channels of up to 8 bits
+  uint64_t levels = 256;  // channel maximum + 1, for wider ones
 
   explicit Channel(uint32_t m = 0) : mask(m) {
     if (!m) return;
     while (!((m >> shift) & 1)) ++shift;
-    uint64_t top = (m >> shift) + uint64_t{1};
-    scale = static_cast<uint32_t>(256 / top);
+    levels = (m >> shift) + uint64_t{1};
+    scale = static_cast<uint32_t>(256 / levels);
   }
-  uint32_t Of(uint32_t v) const { return std::min<uint32_t>(((v & mask) >> shift) * scale, 255); }
+  uint32_t Of(uint32_t v) const {
+    uint64_t level = (v & mask) >> shift;
+    return static_cast<uint32_t>(std::min<uint64_t>(scale ? level * scale : level * 256 / levels, 255));
+  }
 };
 
 struct Header {

@@ -2,6 +2,7 @@
 // GIF, JPEG and PNG by stb_image. Pixels keep their transparency (alpha).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "graphics/image.h"
@@ -25,5 +26,9 @@ DecodeResult DecodeBitmap(std::string_view bytes, int64_t maxPixels, Image& out)
 DecodeResult DecodeDib(std::string_view dib, int64_t maxPixels, bool withMask, Image& out);
 DecodeResult DecodeIcon(std::string_view bytes, int64_t maxPixels, Image& out);
 DecodeResult DecodeWithStb(std::string_view bytes, int64_t maxPixels, Image& out);
+// Whether a JPEG file's coefficients are arithmetic coded, which stb_image cannot read,
+// and the file rewritten with the same coefficients in Huffman code.
+bool ArithmeticCoded(std::string_view jpeg);
+DecodeResult HuffmanFromArithmetic(std::string_view jpeg, int64_t maxPixels, std::string& out);
 
 }  // namespace quorel

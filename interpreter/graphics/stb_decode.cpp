@@ -8,6 +8,12 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_NO_FAILURE_STRINGS
+// stb_image widens a row of chroma halved across (4:2:2) with the weights of its
+// second last pixel swapped. Its own function is renamed where it is defined (the
+// function-like macro below), so that the name it assigns stands for this one,
+// which widens as libjpeg does: 3/4 of the nearer sample and 1/4 of the further one.
+static unsigned char* stbi__resample_row_h_2(unsigned char* out, unsigned char* in, unsigned char*, int w, int);
+#define stbi__resample_row_h_2(out, in_near, in_far, w, hs) stbi__resample_row_h_2_replaced(out, in_near, in_far, w, hs)
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -18,6 +24,24 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+#undef stbi__resample_row_h_2
+
+static unsigned char* stbi__resample_row_h_2(unsigned char* out, unsigned char* in, unsigned char*, int w, int) {
+  if (w == 1) {
+    out[0] = out[1] = in[0];
+    return out;
+  }
+  out[0] = in[0];
+  out[1] = static_cast<unsigned char>((in[0] * 3 + in[1] + 2) >> 2);
+  for (int i = 1; i < w - 1; ++i) {
+    int near = in[i] * 3;
+    out[2 * i] = static_cast<unsigned char>((near + in[i - 1] + 1) >> 2);
+    out[2 * i + 1] = static_cast<unsigned char>((near + in[i + 1] + 2) >> 2);
+  }
+  out[2 * w - 2] = static_cast<unsigned char>((in[w - 1] * 3 + in[w - 2] + 1) >> 2);
+  out[2 * w - 1] = in[w - 1];
+  return out;
+}
 
 #include <memory>
 

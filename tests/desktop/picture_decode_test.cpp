@@ -87,11 +87,10 @@ TEST(PictureDecode, EveryFixtureGivesQtsPixels) {
     EXPECT_EQ(LargestDifference(ours, theirs), 0) << Dump(ours, theirs);
     if (entry.path().extension() == ".jpg") {
       // stb_image, which platforms without libjpeg use, rounds its colour conversion
-      // and upsampling differently: a level or two in a channel, and far more at
-      // sharp edges of colour halved across (4:2:2), which it widens another way.
+      // and upsampling differently: a level or two in a channel.
       Image portable;
       ASSERT_EQ(DecodePictureFile(bytes, portable), LoadResult::kLoaded);
-      EXPECT_LE(LargestDifference(portable, theirs), name.find("422") != std::string::npos ? 32 : 2);
+      EXPECT_LE(LargestDifference(portable, theirs), 2);
     }
     ++files;
   }
