@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <random>
 #include <span>
 #include <unordered_map>
@@ -26,11 +28,20 @@ constexpr const char16_t* kVersionText = u"0.98.2";
 
 struct Statement;
 
+// Where scripts are read when they are not read from the disk: host path -> bytes.
+class ScriptTexts {
+ public:
+  virtual ~ScriptTexts() = default;
+  // The bytes of the script at a host path; nothing when there is no such file.
+  virtual std::optional<std::string> Read(const std::string& host) = 0;
+};
+
 // One piece of the loaded script, with what has been worked out from its text.
 struct Piece {
   Text text;
   bool lineEnd = false;
   int32_t line = 0;  // the source line the piece starts on
+  uint32_t offset = 0;  // the byte of the file its text starts at (for editors)
   mutable std::shared_ptr<Expr> expr;       // the text as an expression, once compiled
   mutable std::shared_ptr<Statement> stmt;  // the text as a statement, once examined
   mutable std::shared_ptr<const Target> target;  // the text as a result variable, once compiled
@@ -99,8 +110,10 @@ struct Statement {
   const NumberTerm* terms = nullptr;
   const NumberTerm* termsEnd = nullptr;
   const Operand* source = nullptr;
-  // kOpElementAssign: the value's terms, and the plain variable that is the index.
-  const Operand* targetIndex = nullptr;
+  // kOpElementAssign: the number terms of the target's index; the value's terms, or
+  // its one operand (`source`).
+  const NumberTerm* indexTerms = nullptr;
+  const NumberTerm* indexEnd = nullptr;
   mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
   std::shared_ptr<Assignment> assignment;
   TextView commandWord;        // the table's word, for CurrentCommand
@@ -149,6 +162,9 @@ struct Interp {
   scriptformat::Encoding encoding = scriptformat::Encoding::kGuess;  // of every plain script
   bool loadedUtf8 = false;       // the script loaded last was read as UTF-8
   int32_t bareLineFeedLine = 0;  // the line of its first LF that ended no line; 0: none
+  uint32_t bareLineFeedOffset = 0;  // and the byte it is at
+  // Script files read from memory in place of the disk (an editor's buffers); null: the disk.
+  ScriptTexts* scriptTexts = nullptr;
   paths::Resolver paths;  // file names as scripts write them -> names on disk
 
   std::vector<Piece> pieces;  // entry 0 unused; entries after the loaded ones are empty

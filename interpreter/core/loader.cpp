@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/compile.h"
 #include "core/run.h"
@@ -30,7 +31,11 @@ class ScriptFile {
     struct stat st;
     length_ = left_ = fstat(fileno(file_), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
   }
-  ~ScriptFile() { std::fclose(file_); }
+  // The bytes of a script held in memory, which must outlive the reading.
+  explicit ScriptFile(std::string_view bytes) : memory_(bytes) { length_ = left_ = bytes.size(); }
+  ~ScriptFile() {
+    if (file_) std::fclose(file_);
+  }
   uint64_t Length() const { return length_; }
   ScriptFile(const ScriptFile&) = delete;
   ScriptFile& operator=(const ScriptFile&) = delete;
@@ -40,11 +45,11 @@ class ScriptFile {
     if (pos_ == size_) {
       if (ended_) return -1;
       // The file is read as long as it was when opened, even if it grows meanwhile.
-      size_ = std::fread(buffer_, 1, std::min<uint64_t>(sizeof buffer_, left_), file_);
+      size_ = Fill(std::min<uint64_t>(sizeof buffer_, left_));
       left_ -= size_;
       pos_ = 0;
       if (size_ == 0) {
-        if (std::ferror(file_)) ThrowFault(kFaultFileIo);
+        if (file_ && std::ferror(file_)) ThrowFault(kFaultFileIo);
         ended_ = true;
         return -1;
       }
@@ -67,16 +72,26 @@ class ScriptFile {
     return true;
   }
 
+  // The byte the next Next() gives.
+  uint32_t Offset() const { return static_cast<uint32_t>(length_ - left_ - size_ + pos_); }
+
   // Back to the first byte, for a second reading.
   void Rewind() {
-    if (std::fseek(file_, 0, SEEK_SET) != 0) ThrowFault(kFaultFileIo);
+    if (file_ && std::fseek(file_, 0, SEEK_SET) != 0) ThrowFault(kFaultFileIo);
     left_ = length_;
     size_ = pos_ = 0;
     ended_ = false;
   }
 
  private:
+  size_t Fill(size_t count) {
+    if (file_) return std::fread(buffer_, 1, count, file_);
+    if (count > 0) std::memcpy(buffer_, memory_.data() + (length_ - left_), count);
+    return count;
+  }
+
   std::FILE* file_ = nullptr;
+  std::string_view memory_;
   unsigned char buffer_[65536];
   size_t size_ = 0, pos_ = 0;
   uint64_t length_ = 0, left_ = 0;
@@ -90,6 +105,7 @@ class PieceReader {
 
   // The line of the first LF that ended no line (in code page 932 text); 0 when none did.
   int32_t BareLineFeedLine() const { return bareLineFeedLine_; }
+  uint32_t BareLineFeedOffset() const { return bareLineFeedOffset_; }
 
   // Reads one piece; once the end piece has been read, every read gives it again. Kept out
   // of line: the fuzz build leaves this loop over the bytes without coverage, which
@@ -134,7 +150,10 @@ class PieceReader {
       } else {
         if (b == ';') quoted = true;
         if (b == '"') quoted = !quoted;
-        if (b == 10 && bareLineFeedLine_ == 0) bareLineFeedLine_ = line_;
+        if (b == 10 && bareLineFeedLine_ == 0) {
+          bareLineFeedLine_ = line_;
+          bareLineFeedOffset_ = file_.Offset() - 1;
+        }
         text.push_back(b < 0x80 ? static_cast<char16_t>(b) : cp932::decodeSingle(b));  // ASCII is itself
       }
     }
@@ -168,6 +187,7 @@ class PieceReader {
   int32_t& line_;
   bool ended_ = false;
   int32_t bareLineFeedLine_ = 0;
+  uint32_t bareLineFeedOffset_ = 0;
 };
 
 // Whether a plain script's text is UTF-8: by its byte-order mark (which is skipped),
@@ -206,8 +226,27 @@ void AddLabel(Interp& in, const Text& text) {
 
 }  // namespace
 
+namespace {
+
+void LoadFrom(Interp& in, ScriptFile& file);
+
+}  // namespace
+
 void LoadScript(Interp& in) {
-  ScriptFile file(in.paths.ForReading(in.scriptPath).host);
+  std::string host = in.paths.ForReading(in.scriptPath).host;
+  if (!in.scriptTexts) {
+    ScriptFile file(host);
+    return LoadFrom(in, file);
+  }
+  std::optional<std::string> bytes = in.scriptTexts->Read(host);
+  if (!bytes) ThrowFault(kFaultFileNotFound);
+  ScriptFile file{std::string_view(*bytes)};
+  LoadFrom(in, file);
+}
+
+namespace {
+
+void LoadFrom(Interp& in, ScriptFile& file) {
   // The folder as the path was written, not as found on disk.
   Text written = paths::WithSlashes(in.scriptPath);
   size_t slash = written.rfind(u'/');
@@ -236,6 +275,7 @@ void LoadScript(Interp& in) {
   for (;;) {
     Piece piece;
     piece.line = in.sourceLine;
+    piece.offset = file.Offset();
     bool isEnd;
     reader.Read(read, piece.lineEnd, isEnd);
     piece.text.assign(read, 0, read.find(u';'));
@@ -247,10 +287,13 @@ void LoadScript(Interp& in) {
     if (isEnd) break;
   }
   in.bareLineFeedLine = reader.BareLineFeedLine();
+  in.bareLineFeedOffset = reader.BareLineFeedOffset();
   in.loading = false;
   in.sourceLine = 1;
   in.pieceCursor = 0;
   CompileScript(in);
 }
+
+}  // namespace
 
 }  // namespace quorel

@@ -21,11 +21,13 @@
 #include "options.h"
 #include "paths.h"
 #include "qt_host.h"
+#include "replace_file.h"
 #include "sdl_audio_output.h"
 #include "sound/music.h"
 #include "sound/sound.h"
 #include "unpack/unpack.h"
 #include "export_web.h"
+#include "stdio_transport.h"
 
 namespace {
 
@@ -74,12 +76,15 @@ struct ApplicationAtExit {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--unpack")
     return unpack::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  if (argc >= 2 && std::string(argv[1]) == "--lsp") return quorel::lsp::RunStdio(stdin, stdout);
   if (argc >= 2 && std::string(argv[1]) == "--export-web")
     return webexport::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   Options options;
   int early = quorel::ParseOptions(argc, argv, options);
   if (early >= 0) return early;
   if (options.check) return CheckOnly(options);
+  // A signal that ends the program keeps the data file written so far.
+  replacefile::InstallSignalHandlers();
   desktop::ChoosePlatform(options.headless);
   ApplicationAtExit app(new QApplication(argc, argv));
   // The installed icon and menu entry, so that the desktop shows the window as quorel.
