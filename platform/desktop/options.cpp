@@ -20,7 +20,7 @@ const char kUsage[] =
     "              [--zoom N] [--fullscreen] [--save-dir DIR] [--encoding E] [SCRIPT]\n"
     "       quorel --check [--encoding E] SCRIPT\n"
     "       quorel --unpack ARCHIVE [FOLDER]\n"
-    "       quorel --export-web GAME_FOLDER OUT_FOLDER\n"
+    "       quorel --export-web [--zip] [--keys KEYS] [--title TEXT] GAME_FOLDER OUT\n"
     "Runs SCRIPT (a .qrs, .txt or enciphered .qrx script), or start.qrx beside the program.\n"
     "A plain script is read as UTF-8 when it starts with the byte-order mark, or when it\n"
     "is valid UTF-8 with Japanese (or other three-byte) characters in it; else as code\n"
@@ -47,6 +47,8 @@ const char kUsage[] =
     "                     print the start script to run\n"
     "  --export-web GAME_FOLDER OUT_FOLDER\n"
     "                     write a static web site that plays the game in a browser\n"
+    "                     (--zip: one .zip of it; --keys KeyZ,KeyX: on-screen keys the\n"
+    "                     game uses; --title TEXT: the game's name in the page)\n"
     "  --help, --version\n"
     "Gamepads act as keys: D-pad and left stick the arrow keys, A and Start Enter,\n"
     "B and Back Escape, X Space, Y the Z key.\n";
