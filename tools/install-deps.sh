@@ -15,6 +15,8 @@ packages=(
   clang libclang-rt-14-dev
   # the web build (make web) and its tests in headless Chromium
   emscripten nodejs chromium libstb-dev timgm6mb-soundfont
+  # the player's fonts as WOFF2 and subsets, and zips of test games
+  woff2 python3-fonttools python3-brotli zip
   valgrind
 )
 
