@@ -20,12 +20,14 @@ packages=(
   valgrind
 )
 
-# The web player's npm packages, as platform/web/package-lock.json pins them.
+# The web player's and the studio's npm packages, as their package-lock.json files pin them.
 install_npm_packages() {
   local web
-  web="$(cd "$(dirname "$0")/../platform/web" && pwd)"
-  [ -d "$web/node_modules" ] && [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
-  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  for web in platform/web platform/web/studio; do
+    web="$(cd "$(dirname "$0")/../$web" && pwd)"
+    [ -d "$web/node_modules" ] && [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && continue
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+  done
 }
 
 missing=()

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "answers.h"
+#include "core/trace.h"
+#include "core/transcript.h"
 #include "cp932.h"
+#include "options.h"
 #include "paths.h"
 #include "web_audio_output.h"
 #include "web_engine.h"
@@ -26,17 +29,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* quorel_name_from_cp932(const char* bytes, 
 }
 
 // argv[1]: the game's folder, ending in "/"; argv[2]: the folder that keeps what
-// the game writes.
+// the game writes; then, for the studio, quorel's --transcript and --trace and the
+// script to run, in the game's folder unless its path is whole (else start.qrx there).
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  quorel::Options options;
+  if (int early = quorel::ParseOptions(argc - 2, argv + 2, options); early >= 0) return early;
   quorel::Answers noAnswers;
+  quorel::Transcript transcript;
+  quorel::Trace trace;
+  if (int failed = quorel::OpenRunFiles(options, noAnswers, transcript, trace); failed >= 0) return failed;
   quorel::WebHost host(true, noAnswers);
   quorel::WebGlyphSource glyphs;
   quorel::WebEngine engine(host, glyphs, std::make_unique<quorel::WebAudioOutput>(), true);
   quorel::Interp& in = engine.State();
   in.appFolder = paths::FromHostBytes(argv[1]);
   in.paths.ChooseSaveFolder(argv[2]);
-  int status = engine.Run(quorel::Text());
+  if (transcript.IsOpen()) in.transcript = &transcript;
+  if (!options.trace.empty()) {
+    in.trace = &trace;
+    in.vars.Watch(&trace);
+  }
+  quorel::Text script;
+  if (!options.script.empty()) {
+    // A script named without a folder is the game folder's.
+    if (options.script[0] != '/') options.script = argv[1] + options.script;
+    script = paths::CommandLinePath(options.script);
+    in.scriptArgument = paths::FromHostBytes(options.script);
+    in.scriptArgumentPath = script;
+  }
+  int status = engine.Run(script);
   quorel_js_game_ended(status);
   // The script has ended: the last picture stays and repeating music goes on.
   if (status < 0)

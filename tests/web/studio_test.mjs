@@ -1,0 +1,210 @@
+// The studio page in headless Chromium: typing (with an input method), diagnostics,
+// hover, completion, runs and their transcript, the error box and its line, Stop on an
+// endless loop, projects kept across a reload and between two tabs, a broken zip,
+// share links (opened in a fresh profile, cut short), and the published site played
+// in the player.
+//   node studio_test.mjs PLAYER_FOLDER WORK NODE_MODULES
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { check, finish, launch, serve, waitFor, workFolder } from './browser.mjs';
+
+const [playerFolder, workRoot, nodeModules] = process.argv.slice(2);
+const work = workFolder(workRoot);
+const server = await serve(fs.realpathSync(playerFolder));
+const base = 'http://127.0.0.1:' + server.address().port + '/';
+const browser = await launch(nodeModules, work, ['--autoplay-policy=no-user-gesture-required']);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const doc = (page) => page.evaluate(() => quorelStudio.editor.text());
+const setDoc = (page, text) => page.evaluate((t) => {
+  const v = quorelStudio.editor.view;
+  v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: t } });
+}, text);
+const transcript = (page) => page.evaluate(() => document.getElementById('transcript').textContent);
+const cursorLine = (page) => page.evaluate(() => {
+  const s = quorelStudio.editor.view.state;
+  return s.doc.lineAt(s.selection.main.head).number;
+});
+// The markers of the diagnostics shown, as their messages.
+const diagnostics = (page) => page.evaluate(() =>
+  [...document.querySelectorAll('.cm-lint-marker')].length + ':' +
+  [...document.querySelectorAll('.cm-lintRange-error, .cm-lintRange-warning')].map((e) => e.textContent).join('|'));
+
+async function openStudio(page, url = base + 'studio.html') {
+  page.on('pageerror', (e) => console.log('page error: ' + e.message));
+  page.on('dialog', (d) => d.accept(d.defaultValue()));
+  await page.setViewport({ width: 1400, height: 800 });
+  await page.goto(url);
+  return waitFor(page, () => window.quorelStudioReadyAt > 0, 'the studio is ready');
+}
+
+async function runAndWait(page, what, expectation) {
+  await page.focus('.cm-content');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Control');
+  return waitFor(page, expectation, what);
+}
+
+try {
+  const page = await browser.newPage();
+  await openStudio(page);
+  check((await doc(page)).includes('/msg'), 'a first project is made with a script');
+
+  // Typing, the language's checker as diagnostics, and the fix.
+  await setDoc(page, '');
+  await page.click('.cm-content');
+  await page.keyboard.type('/msg "hello"\n/colr 1,2,3\n');
+  await waitFor(page, () => document.querySelectorAll('.cm-lintRange-error').length > 0, 'an unknown command is marked as an error');
+  check(/colr/.test(await diagnostics(page)), 'the error lies on the unknown command: ' + await diagnostics(page));
+  await page.evaluate(() => {
+    const v = quorelStudio.editor.view, at = v.state.doc.toString().indexOf('colr');
+    v.dispatch({ changes: { from: at + 3, insert: 'o' } });
+  });
+  await waitFor(page, () => document.querySelectorAll('.cm-lintRange-error').length === 0, 'the diagnostic goes after the fix');
+
+  // Japanese through an input method: one composition, the cursor behind it.
+  await page.evaluate(() => {
+    const v = quorelStudio.editor.view;
+    v.dispatch({ selection: { anchor: v.state.doc.length } });
+    v.focus();
+  });
+  const cdp = await page.createCDPSession();
+  await page.keyboard.type('/msg "');
+  await cdp.send('Input.imeSetComposition', { text: 'にほんご', selectionStart: 4, selectionEnd: 4 });
+  await cdp.send('Input.imeSetComposition', { text: '日本語', selectionStart: 3, selectionEnd: 3 });
+  await cdp.send('Input.insertText', { text: '日本語' });
+  await page.keyboard.type('"');
+  const typed = await doc(page);
+  check(typed.endsWith('/msg "日本語"') && !typed.includes('にほんご'), 'the composition is typed once: ' + JSON.stringify(typed.slice(-12)));
+  check(await page.evaluate(() => quorelStudio.editor.view.state.selection.main.head === quorelStudio.editor.view.state.doc.length),
+        'the cursor stands behind the composed text');
+  await sleep(400);
+  check(await page.evaluate(() => document.querySelectorAll('.cm-lintRange-error, .cm-lintRange-warning').length === 0),
+        'the composed line has no diagnostic');
+
+  // Hover over a command word shows its entry of the manual.
+  const at = await page.evaluate(() => {
+    const v = quorelStudio.editor.view, c = v.coordsAtPos(2);
+    return { x: c.left, y: (c.top + c.bottom) / 2 };
+  });
+  await page.mouse.move(at.x + 1, at.y);
+  await waitFor(page, () => /\/msg value/.test(document.querySelector('.cm-tooltip-hover')?.textContent || ''), 'hover shows /msg\'s entry');
+
+  // Completion of a label.
+  await setDoc(page, '/msg "a"\n/gosub \n/exit\n*greet\n/msg "greeted"\n/ret\n');
+  await page.evaluate(() => {
+    const v = quorelStudio.editor.view;
+    v.dispatch({ selection: { anchor: v.state.doc.line(2).to } });
+    v.focus();
+  });
+  await page.keyboard.type('*g');
+  if (await waitFor(page, () => /\*greet/.test(document.querySelector('.cm-tooltip-autocomplete')?.textContent || ''), 'the label is offered')) {
+    await page.keyboard.press('Enter');
+    check((await doc(page)).split('\n')[1] === '/gosub *greet', 'the label is completed: ' + (await doc(page)).split('\n')[1]);
+  }
+
+  // A run: the screen and the transcript.
+  if (await runAndWait(page, 'the run ends', () => /スクリプトの最後まで/.test(document.getElementById('transcript').textContent))) {
+    const t = await transcript(page);
+    check(t.includes('text\t0\t0\t0\ta') && t.includes('text\t0\t0\t17\tgreeted'), 'the transcript panel shows the run');
+    const lit = await page.evaluate(() => {
+      const c = document.getElementById('screen'), d = c.getContext('2d').getImageData(0, 0, c.width, 40).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 128) n++;
+      return n;
+    });
+    check(lit > 20, 'the text is drawn on the screen (' + lit + ' light pixels)');
+  }
+
+  // An error: the box, and the cursor on its line.
+  await setDoc(page, '/msg "before"\n\n/color 300,0,0\n');
+  await page.evaluate(() => quorelStudio.editor.view.dispatch({ selection: { anchor: 0 } }));
+  if (await runAndWait(page, 'the error box opens', () => document.getElementById('message-box')?.open)) {
+    check(await cursorLine(page) === 3, 'the cursor is on the error\'s line');
+    check(/start\.qrs:3: error: /.test(await transcript(page)), 'the panel names the line');
+    await page.click('#message-box button');
+  }
+
+  // An endless loop, stopped at once; the page stays responsive and runs again.
+  await setDoc(page, '*again\n$n=$n+1\n/go again\n');
+  await runAndWait(page, 'the loop runs', () => !document.getElementById('stop').disabled);
+  await sleep(500);
+  const stoppedAt = Date.now();
+  await page.click('#stop');
+  const responsive = await page.evaluate(() => performance.now());
+  check(Date.now() - stoppedAt < 2000 && responsive > 0, 'Stop returns at once, the page answers');
+  check(await page.evaluate(() => !quorelStudio.runner.running), 'the run is stopped');
+  await setDoc(page, '/msg "again"\n');
+  await runAndWait(page, 'a run after Stop works', () => /text\t0\t0\t0\tagain/.test(document.getElementById('transcript').textContent));
+
+  // The project is kept: a reload finds the last typing.
+  await setDoc(page, '; kept\n/title "studio site"\n/msg "from the studio"\n');
+  await sleep(700);
+  await page.reload();
+  await waitFor(page, () => window.quorelStudioReadyAt > 0, 'the studio is ready after a reload');
+  check((await doc(page)).startsWith('; kept'), 'the reload finds the project as typed');
+
+  // Two tabs with the same project: the later save is told that the other changed it.
+  const other = await browser.newPage();
+  await openStudio(other);
+  await setDoc(other, '; changed in the other tab\n');
+  await sleep(700);
+  await page.evaluate(() => {
+    const v = quorelStudio.editor.view;
+    v.dispatch({ changes: { from: 0, insert: '; and here\n' } });
+  });
+  await waitFor(page, () => !!document.getElementById('conflict-note'), 'the later save says another tab changed the project');
+  check((await doc(other)).startsWith('; changed in the other tab'), 'the other tab\'s work is not overwritten');
+  await page.evaluate(() => document.querySelector('#conflict-note button').click());
+  await waitFor(page, () => quorelStudio.editor.text().startsWith('; changed in the other tab'), 'the other tab\'s version can be loaded');
+  await other.close();
+  await setDoc(page, '; kept\n/title "studio site"\n/msg "from the studio"\n');
+  await sleep(700);
+
+  // A broken zip: said, and the project stays.
+  const broken = path.join(work, 'broken.zip');
+  fs.writeFileSync(broken, 'PK\x03\x04 this is no archive');
+  await (await page.$('#open-zip')).uploadFile(broken);
+  await waitFor(page, () => /broken\.zip は読めませんでした/.test(document.getElementById('notes').textContent), 'a broken zip is reported');
+  check((await doc(page)).startsWith('; kept'), 'the project stays after a broken zip');
+
+  // A share link, opened in a fresh profile: the same project, read-only, the same run.
+  const link = await page.evaluate(() => quorelStudio.shareLink());
+  check(link.includes('#share=') && link.length < 2000, 'the share link is short: ' + link.length);
+  const fresh = await browser.createBrowserContext();
+  const visitor = await fresh.newPage();
+  await openStudio(visitor, link);
+  check((await doc(visitor)).startsWith('; kept'), 'the link opens the same project');
+  check(await visitor.evaluate(() => quorelStudio.readOnly() && quorelStudio.editor.view.state.readOnly), 'it opens read-only');
+  await runAndWait(visitor, 'the shared project runs the same',
+    () => /text\t0\t0\t0\tfrom the studio/.test(document.getElementById('transcript').textContent));
+  await visitor.click('#make-copy');
+  check(await visitor.evaluate(() => !quorelStudio.readOnly() && !location.hash), 'made one\'s own, it can be edited');
+  const cut = await fresh.newPage();
+  await openStudio(cut, link.slice(0, link.length - 25));
+  check(await cut.evaluate(() => /途中で切れている/.test(document.getElementById('notes').textContent)), 'a link cut short is reported');
+  await fresh.close();
+
+  // Published with the scripts enciphered, the site plays in the player.
+  const zipBytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await quorelStudio.siteZip(true)).arrayBuffer())));
+  const site = path.join(work, 'site');
+  fs.writeFileSync(site + '.zip', Buffer.from(zipBytes));
+  const unzip = spawnSync('python3', ['-m', 'zipfile', '-e', site + '.zip', site], { encoding: 'utf8' });
+  check(unzip.status === 0, 'the site zip unpacks');
+  check(fs.existsSync(path.join(site, 'game/start.qrx')) && !fs.existsSync(path.join(site, 'game/start.qrs')), 'the script is published enciphered');
+  check(!fs.existsSync(path.join(site, 'studio.html')), 'the site holds the player without the studio');
+  const siteServer = await serve(fs.realpathSync(site));
+  const player = await browser.newPage();
+  player.on('pageerror', (e) => console.log('player page error: ' + e.message));
+  await player.goto('http://127.0.0.1:' + siteServer.address().port + '/');
+  await waitFor(player, () => document.getElementById('caption').textContent === 'studio site' && window.quorelFrames > 0, 'the published site plays');
+  siteServer.close();
+} catch (e) {
+  check(false, 'the test ran through: ' + (e.stack || e));
+} finally {
+  await browser.close();
+  server.close();
+}
+finish();
