@@ -8,12 +8,13 @@
 #   coverage, and (without FUZZ_SEED) grow fuzz/corpus/.
 # make install [PREFIX=/usr/local]: install the programs, man pages, examples and desktop files.
 # make package: build the Debian package quorel_VERSION_ARCH.deb here.
+# make vsix: build the VS Code extension quorel-VERSION.vsix here (editors/vscode).
 SCRIPT ?=
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 600
 FUZZ_SEED ?=
 
-.PHONY: run test deps build web install package fuzz fuzz-build
+.PHONY: run test deps build web install package fuzz fuzz-build vsix
 
 deps:
 	tools/install-deps.sh
@@ -48,6 +49,10 @@ install: build
 package: build
 	cd build && cpack
 	cp build/quorel_*.deb .
+
+vsix: deps
+	cd editors/vscode && ../node_modules/.bin/vsce package --skip-license --allow-missing-repository \
+	  -o $(CURDIR)/quorel-$$(node -p 'require("./package.json").version').vsix
 
 fuzz-build: deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DQUOREL_FUZZ=ON \

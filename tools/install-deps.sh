@@ -18,6 +18,8 @@ packages=(
   # the player's fonts as WOFF2 and subsets, and zips of test games
   woff2 python3-fonttools python3-brotli zip
   valgrind
+  # the language server's JSON, and the editor its tests drive
+  nlohmann-json3-dev neovim
 )
 
 # The web player's and the studio's npm packages, as their package-lock.json files pin them.
@@ -30,6 +32,17 @@ install_npm_packages() {
   done
 }
 
+# The editors' npm packages (the protocol and grammar tests, vsce, the VS Code extension's
+# language client), as editors/package-lock.json and editors/vscode/package-lock.json pin them.
+install_editor_npm_packages() {
+  local dir
+  for dir in editors editors/vscode; do
+    dir="$(cd "$(dirname "$0")/../$dir" && pwd)"
+    [ -d "$dir/node_modules" ] && [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ] && continue
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  done
+}
+
 missing=()
 # npm comes with some builds of nodejs, and as a package of its own with Debian's.
 command -v npm > /dev/null || missing+=(npm)
@@ -38,6 +51,7 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -eq 0 ]; then
   install_npm_packages
+  install_editor_npm_packages
   exit 0
 fi
 
@@ -48,3 +62,4 @@ export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 install_npm_packages
+install_editor_npm_packages
