@@ -1,5 +1,7 @@
 // The player page's figures in headless Chromium: page load to the first frame of
-// the example game (median of RUNS loads), and the sprite benchmark's frames per
+// the example game (median of RUNS loads; and with an empty cache on a network
+// throttled to 10 Mbit/s and 40 ms, with the bytes fetched by then and when the
+// soundfont had arrived), and the sprite benchmark's frames per
 // second (100 frames of 1000 masked copies, timed from its first frame to its end).
 //   node bench/web_page.mjs EXAMPLE_SITE SPRITES_SITE RUNS NODE_MODULES
 import fs from 'node:fs';
@@ -41,6 +43,35 @@ try {
   }
   loads.sort((a, b) => a - b);
   console.log('page load to first frame: ' + Math.round(loads[loads.length >> 1]) + ' ms (median of ' + loads.length + ')');
+  const throttled = [];
+  for (let i = 0; i < Number(runs); ++i) {
+    const page = await browser.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 40,
+      downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
+    let bytes = 0;
+    cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+    await page.goto('http://127.0.0.1:' + example.address().port + '/');
+    await page.waitForFunction(() => window.quorelFirstFrameAt > 0, { timeout: 120000 });
+    const first = await page.evaluate(() => window.quorelFirstFrameAt);
+    const fetched = bytes;
+    const sf2 = await page.evaluate(() => new Promise((resolve) => {
+      const look = () => {
+        const e = performance.getEntriesByType('resource').find((r) => r.name.endsWith('.sf2') && r.responseEnd > 0);
+        if (e) resolve(e.responseEnd); else setTimeout(look, 100);
+      };
+      look();
+    }));
+    throttled.push({ first, fetched, sf2 });
+    await page.close();
+  }
+  throttled.sort((a, b) => a.first - b.first);
+  const mid = throttled[throttled.length >> 1];
+  console.log('at 10 Mbit/s, 40 ms, empty cache: first frame ' + Math.round(mid.first) + ' ms (' +
+              (mid.fetched / 1e6).toFixed(2) + ' MB fetched by then), soundfont in at ' + Math.round(mid.sf2) +
+              ' ms (median of ' + throttled.length + ')');
   const page = await browser.newPage();
   await page.goto('http://127.0.0.1:' + sprites.address().port + '/');
   await page.waitForFunction(() => window.quorelEnded, { timeout: 300000 });

@@ -18,7 +18,7 @@ seed=${3:-}
 jobs=${JOBS:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$build/fuzz-run
-read -r -a targets <<< "${TARGETS:-script trace enciphered expression text picture}"
+read -r -a targets <<< "${TARGETS:-script trace enciphered expression text picture lsp}"
 
 rm -rf "$work"
 mkdir -p "$work/logs" "$work/artifacts"
@@ -45,7 +45,7 @@ run_target() {
   local t=$1 kept=$root/fuzz/corpus/$1 seeds=$work/seeds/$1 options=()
   [ "$t" = trace ] && seeds=$work/seeds/script
   [ -n "$seed" ] && options+=(-seed="$seed")
-  mkdir -p "$work/corpus/$t" "$kept"
+  mkdir -p "$work/corpus/$t" "$kept" "$seeds"
   case $t in script | trace | expression) options+=(-dict="$root/fuzz/commands.dict") ;; esac
   # A whole script reaches tens of thousands of features a run; weighing each of them
   # after every run (the entropic schedule) would take a fifth of the fuzzer's time.

@@ -40,17 +40,24 @@ mergeInto(LibraryManager.library, {
     HEAPF64[py >> 3] = at[1];
     return 1;
   },
+  // Resumes once the page has stored the file (and any other committed before it).
+  quorel_js_file_committed: function(path) {
+    return Asyncify.handleAsync(function() {
+      var ui = Module.quorelUi;
+      return ui.fileCommitted ? ui.fileCommitted(UTF8ToString(path)) : Promise.resolve();
+    });
+  },
   quorel_js_game_ended: function(status) {
     Module.quorelUi.gameEnded(status);
   },
   quorel_js_present: function(pixels, width, height) {
     Module.quorelUi.present(pixels, width, height);
   },
-  quorel_js_font_ready: function(family) {
-    return Module.quorelUi.fontReady(UTF8ToString(family)) ? 1 : 0;
+  quorel_js_font_ready: function(family, character) {
+    return Module.quorelUi.fontReady(UTF8ToString(family), character) ? 1 : 0;
   },
-  quorel_js_load_font: function(family) {
-    return Asyncify.handleAsync(function() { return Module.quorelUi.loadFont(UTF8ToString(family)); });
+  quorel_js_load_font: function(family, character) {
+    return Asyncify.handleAsync(function() { return Module.quorelUi.loadFont(UTF8ToString(family), character); });
   },
   quorel_js_font_metrics: function(family, pixels, bold, italic, out) {
     var m = Module.quorelUi.fontMetrics(UTF8ToString(family), pixels, bold !== 0, italic !== 0);

@@ -18,6 +18,7 @@ char* quorel_js_file_dialog(int save, const char* filter, const char* folder);
 void quorel_js_yield(int ms);
 int quorel_js_key_state(int key);
 int quorel_js_mouse(double* x, double* y);
+void quorel_js_file_committed(const char* path);
 }
 
 namespace quorel {
@@ -149,6 +150,10 @@ void WebHost::Pulse() {
   if (onPresent) onPresent();
   quorel_js_yield(0);
   yieldedAt_ = TickCount();
+}
+
+void WebHost::FileCommitted(const std::string& hostPath) {
+  if (inBrowser_) quorel_js_file_committed(hostPath.c_str());
 }
 
 uint32_t WebHost::TickCount() { return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now())); }

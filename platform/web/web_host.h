@@ -34,6 +34,8 @@ class WebHost : public Host {
   uint16_t KeyState(int key) override;
   bool WantsPulse() const override { return true; }
   void Pulse() override;
+  // In the browser the page stores the file before the script goes on.
+  void FileCommitted(const std::string& hostPath) override;
 
  private:
   int HeadlessBox(int style, const Text& title, const Text& text, bool answerable);

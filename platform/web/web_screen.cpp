@@ -8,8 +8,8 @@
 
 extern "C" {
 void quorel_js_present(const void* pixels, int width, int height);
-int quorel_js_font_ready(const char* family);
-void quorel_js_load_font(const char* family);
+int quorel_js_font_ready(const char* family, int character);
+void quorel_js_load_font(const char* family, int character);
 void quorel_js_font_metrics(const char* family, int pixels, int bold, int italic, int* out);
 int* quorel_js_glyph(const char* family, int pixels, int bold, int italic, int character);
 }
@@ -30,10 +30,12 @@ void WebScreen::Present() {
 
 namespace {
 
-// The web font of a face as scripts name it, loaded before its first use.
-std::string FamilyOf(const FontSpec& font) {
+// The web font of a face as scripts name it, with what draws the character loaded
+// before its first use (0: the common characters).
+std::string FamilyOf(const FontSpec& font, char32_t character) {
   std::string family = cp932::toUtf8(InstalledFace(font.face));
-  if (!quorel_js_font_ready(family.c_str())) quorel_js_load_font(family.c_str());
+  int code = static_cast<int>(character);
+  if (!quorel_js_font_ready(family.c_str(), code)) quorel_js_load_font(family.c_str(), code);
   return family;
 }
 
@@ -41,12 +43,12 @@ std::string FamilyOf(const FontSpec& font) {
 
 LineMetrics WebGlyphSource::Metrics(const FontSpec& font) {
   int out[2] = {0, 0};
-  quorel_js_font_metrics(FamilyOf(font).c_str(), PixelSize(font.points), font.bold, font.italic, out);
+  quorel_js_font_metrics(FamilyOf(font, 0).c_str(), PixelSize(font.points), font.bold, font.italic, out);
   return LineMetrics{out[0], out[1]};
 }
 
 Glyph WebGlyphSource::Render(const FontSpec& font, char32_t character) {
-  int* drawn = quorel_js_glyph(FamilyOf(font).c_str(), PixelSize(font.points), font.bold, font.italic,
+  int* drawn = quorel_js_glyph(FamilyOf(font, character).c_str(), PixelSize(font.points), font.bold, font.italic,
                                static_cast<int>(character));
   Glyph glyph;
   if (!drawn) return glyph;

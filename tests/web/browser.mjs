@@ -38,9 +38,42 @@ export function shippedFromSource(quorel, work, source, name) {
   return folder;
 }
 
-export function exportSite(quorel, game, out) {
-  const r = spawnSync(quorel, ['--export-web', game, out], { encoding: 'utf8' });
+// A game written as UTF-8 with LF line ends, made a plain game in work/name: its
+// start.qrs in code page 932 with CR LF line ends, as authors write them.
+export function plainFromSource(work, source, name) {
+  const folder = path.join(work, name);
+  fs.cpSync(source, folder, { recursive: true });
+  const plain = path.join(folder, 'start.qrs');
+  const r = spawnSync('sh', ['-c', 'iconv -f UTF-8 -t CP932 "$1" | sed "s/$/\\r/" > "$1.cp932" && mv "$1.cp932" "$1"', 'sh', plain]);
+  if (r.status !== 0) throw new Error('cannot convert ' + plain);
+  return folder;
+}
+
+// Exports the game; what --export-web printed.
+export function exportSite(quorel, game, out, options = []) {
+  const r = spawnSync(quorel, ['--export-web', ...options, game, out], { encoding: 'utf8' });
   if (r.status !== 0) throw new Error('--export-web failed: ' + r.stderr);
+  return r.stdout;
+}
+
+// The canvas's pixels as {width, height, data: [r, g, b, a, ...]}.
+export function canvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    return { width: c.width, height: c.height, data: Array.from(d.data) };
+  });
+}
+
+// How alike (0 to 1) the example game's basket row is at x `x0` of `a` and at `x1` of
+// `b`: the basket is 32 pixels wide at y 252 to 275 and starts at x 184.
+export function basketAlike(a, x0, b, x1) {
+  let same = 0, all = 0;
+  for (let y = 252; y < 276; ++y)
+    for (let x = 0; x < 32; ++x)
+      for (let c = 0; c < 3; ++c, ++all)
+        if (a.data[(y * a.width + x0 + x) * 4 + c] === b.data[(y * b.width + x1 + x) * 4 + c]) same++;
+  return same / all;
 }
 
 // A static server for one folder, as any web host serves it.

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { check, exportSite as exportWith, finish, launch, serve, shippedFromSource as shippedWith, waitFor, workFolder } from './browser.mjs';
+import { basketAlike, canvasPixels, check, exportSite as exportWith, finish, launch, serve, shippedFromSource as shippedWith, waitFor, workFolder } from './browser.mjs';
 
 const [quorel, plainGame, shippedGame, savesGame, workRoot, nodeModules] = process.argv.slice(2);
 const work = workFolder(workRoot);
@@ -48,14 +48,6 @@ function readBitmap(file) {
     return [b[at + 2], b[at + 1], b[at]];
   };
   return { width, height: h, px };
-}
-
-async function canvasPixels(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height);
-    return { width: c.width, height: c.height, data: Array.from(d.data) };
-  });
 }
 
 const dialogText = (page) => page.evaluate(() => {
@@ -101,16 +93,12 @@ try {
     // A key starts the game; the basket (32 wide, at y 252) starts at x 184.
     await page.keyboard.press('Space');
     await new Promise((r) => setTimeout(r, 1500));
-    const strip = (s, x0) => { const out = []; for (let y = 252; y < 276; ++y) for (let x = x0; x < x0 + 32; ++x) { const a = (y * s.width + x) * 4; out.push(s.data[a], s.data[a + 1], s.data[a + 2]); } return out; };
     const before = await canvasPixels(page);
     await page.keyboard.down('ArrowLeft');
     await new Promise((r) => setTimeout(r, 1500));
     await page.keyboard.up('ArrowLeft');
-    const after = await canvasPixels(page);
-    const a = strip(before, 184), b = strip(after, 0);
-    let same = 0;
-    for (let i = 0; i < a.length; ++i) if (a[i] === b[i]) same++;
-    check(same / a.length > 0.9, 'the left arrow moves the basket to the left edge (' + Math.round(100 * same / a.length) + '% alike)');
+    const alike = basketAlike(before, 184, await canvasPixels(page), 0);
+    check(alike > 0.9, 'the left arrow moves the basket to the left edge (' + Math.round(100 * alike) + '% alike)');
   }
   await page.close();
 

@@ -2,10 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +18,8 @@
 
 #include "cp932.h"
 #include "paths.h"
+#include "scriptformat.h"
+#include "utf8.h"
 
 namespace webexport {
 
@@ -201,13 +206,14 @@ std::string SaveKeyFor(const fs::path& site) {
 
 // The page plays the site's game: its folder, start script, save key and keys.
 bool NameTheGame(const fs::path& page, const std::string& start, const std::string& saveKey, const Request& r,
-                 const std::string& title) {
+                 const std::string& title, const std::string& extraCharacters) {
   std::string html = ReadAll(page);
   size_t body = html.find("<body");
   if (body == std::string::npos) return false;
   std::string attributes = " data-game=\"game/\" data-start=\"" + HtmlAttribute(start) + "\" data-save-key=\"" +
                            HtmlAttribute(saveKey) + "\"";
   if (!r.keys.empty()) attributes += " data-keys=\"" + HtmlAttribute(r.keys) + "\"";
+  if (!extraCharacters.empty()) attributes += " data-font-extra=\"" + HtmlAttribute(extraCharacters) + "\"";
   html.insert(body + 5, attributes);
   size_t t = html.find("<title>"), tEnd = html.find("</title>");
   if (t != std::string::npos && tEnd != std::string::npos)
@@ -251,6 +257,62 @@ bool WriteOfflineList(const fs::path& site) {
   std::snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(version));
   worker.replace(at + marker.size(), end - at - marker.size(), stamp);
   return WriteAll(site / "sw.js", worker);
+}
+
+// Runs a program quietly; whether it ran and succeeded.
+bool Ran(const std::vector<std::string>& args) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A script's or text's characters as UTF-8: enciphered scripts deciphered, UTF-8
+// taken as UTF-8, anything else as code page 932.
+std::string TextOf(std::string bytes) {
+  if (scriptformat::hasMagic(bytes) && bytes.size() > scriptformat::kHeaderSize) {
+    uint8_t key = scriptformat::storedKey(bytes);
+    bytes = bytes.substr(scriptformat::kHeaderSize, bytes.size() - scriptformat::kHeaderSize - 1);
+    for (char& c : bytes) c = static_cast<char>(c ^ key);
+  }
+  if (utf8::startsWithMark(bytes) || utf8::looksLikeUtf8(bytes)) return bytes;
+  return cp932::toUtf8(cp932::decode(bytes));
+}
+
+// The characters of the game's scripts and texts that the fonts' subsets lack, as
+// small fonts of their own (fonts/extra/, by web_fonts.py beside the player, when
+// python3-fonttools is there; else the page fetches the whole font for them).
+std::string FontsForGame(const fs::path& site, const std::vector<std::pair<std::string, fs::path>>& files,
+                         const std::string& player, std::FILE* err) {
+  fs::path tool = fs::path(player).parent_path() / "web_fonts.py";
+  std::error_code ec;
+  fs::remove_all(site / "fonts" / "extra", ec);
+  if (!fs::is_regular_file(tool, ec)) return {};
+  std::string text;
+  for (const auto& [name, file] : files) {
+    std::string extension = fs::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (extension == ".qrs" || extension == ".qrx" || extension == ".txt") text += TextOf(ReadAll(file));
+  }
+  fs::path chars = site / "fonts" / "game-chars.txt", extra = site / "fonts" / "extra.txt";
+  if (!WriteAll(chars, text)) return {};
+  if (!Ran({"/usr/bin/python3", tool.string(), "--game", chars.string(), (site / "fonts").string()}))
+    std::fputs("quorel: the fonts were not fitted to the game's characters (python3-fonttools)\n", err);
+  std::string found = ReadAll(extra);
+  fs::remove(chars, ec);
+  fs::remove(extra, ec);
+  return found;
 }
 
 int Fail(std::FILE* err, const std::string& what) {
@@ -315,7 +377,8 @@ int WriteSite(const Request& r, const fs::path& site, std::FILE* out, std::FILE*
   std::string title = r.title.empty() ? WebName(folder.filename()) : r.title;
   if (title.empty()) title = "quorel";
   bool ownIcon = std::any_of(files.begin(), files.end(), [](const auto& f) { return f.first == "icon.png"; });
-  if (ec || !NameTheGame(site / "index.html", WebName(*start), saveKey, r, title) ||
+  std::string extraCharacters = ec ? std::string() : FontsForGame(site, files, player, err);
+  if (ec || !NameTheGame(site / "index.html", WebName(*start), saveKey, r, title, extraCharacters) ||
       !WriteManifest(site, title, ownIcon))
     return Fail(err, "cannot write the player into " + site.string() + (ec ? ": " + ec.message() : ""));
   std::vector<std::string> names;

@@ -1,17 +1,25 @@
 // The player page: finds a game (a .zip, a dropped folder, or the folder or .zip
 // the address names), puts its files where the engine finds them, keeps what the
 // game writes in the browser's storage, and gives the engine its screen, keys,
-// mouse, gamepads, boxes, text and sound.
+// mouse, gamepads, boxes, text and sound. One game runs at a time: opening another
+// ends it, once the other has opened.
 import { readZip, writeZip, ZipError } from './zip.js';
-import { Sound } from './sound.js';
+import { Sound, fetchSoundfont } from './sound.js';
+import { Screen } from './screen.js';
+import { Input } from './input.js';
+import { Boxes, filesBelow } from './boxes.js';
+import { Glyphs } from './glyphs.js';
+import { dropped } from './drop.js';
+import { TouchKeys } from './touch_keys.js';
+import { CommitWatch, SaveStore, gameKey } from './storage.js';
+import { GameError, folderAt, namesZip, startOf, zipAt } from './sources.js';
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('screen'), stage = $('stage'), consoleBox = $('console');
-const SAVE_ROOT = '/save';
-const FONTS = { IPAGothic: 'fonts/ipag.ttf', IPAPGothic: 'fonts/ipagp.ttf',
-                IPAMincho: 'fonts/ipam.ttf', IPAPMincho: 'fonts/ipamp.ttf' };
+const GAME_FOLDER = '/game/', SAVE_ROOT = '/save/';
+const site = document.body.dataset;  // what an exported site says of its game
 
-// ---- notes, console -------------------------------------------------------
+// ---- notes, console, progress -------------------------------------------------
 
 function note(text, id) {
   if (id && document.getElementById(id)) return;
@@ -21,408 +29,211 @@ function note(text, id) {
   $('notes').appendChild(p);
 }
 
+let consoleLines = 0;
 function errorLine(line) {
   consoleBox.textContent += line + '\n';
-  $('console-toggle').textContent = 'コンソール (' + consoleBox.textContent.split('\n').length + ')';
+  $('console-toggle').textContent = 'コンソール (' + ++consoleLines + ')';
+}
+function clearConsole() {
+  consoleBox.textContent = '';
+  consoleLines = 0;
+  $('console-toggle').textContent = 'コンソール';
 }
 $('console-toggle').onclick = () => { consoleBox.hidden = !consoleBox.hidden; };
 
-// ---- screen ---------------------------------------------------------------
-
-let zoom = 1;
-function fit() {
-  const w = canvas.width, h = canvas.height;
-  const room = document.fullscreenElement ? { w: screen.width, h: screen.height }
-                                          : { w: stage.clientWidth, h: stage.clientHeight };
-  zoom = Math.max(1, Math.floor(Math.min(room.w / w, room.h / h)));
-  const ratio = window.devicePixelRatio || 1;
-  // Whole device pixels per page pixel keep the picture crisp.
-  const cssZoom = Math.max(1, Math.floor(zoom * ratio)) / ratio;
-  canvas.style.width = w * cssZoom + 'px';
-  canvas.style.height = h * cssZoom + 'px';
+// `what` null hides it; `fraction` undefined shows work of unknown length.
+function progress(what, fraction) {
+  const box = $('progress'), bar = box.querySelector('progress');
+  box.hidden = what === null;
+  if (what === null) return;
+  box.querySelector('.what').textContent = what;
+  if (fraction === undefined) bar.removeAttribute('value');
+  else bar.value = fraction;
 }
-addEventListener('resize', fit);
-document.addEventListener('fullscreenchange', fit);
+
+// ---- the menu (a header on a computer, a small button on a phone) ---------------
+
+function closeMenu() {
+  $('bar').classList.remove('open');
+  $('menu-button').setAttribute('aria-expanded', 'false');
+}
+$('menu-button').onclick = () => {
+  $('menu-button').setAttribute('aria-expanded', String($('bar').classList.toggle('open')));
+};
+$('menu').addEventListener('click', (e) => { if (e.target.closest('button, a')) closeMenu(); });
+
+// ---- screen, keys, boxes, text ------------------------------------------------
+
+const view = new Screen(canvas, $('screen-box'));
+const input = new Input(canvas, window, () => session !== null);
+const boxes = new Boxes(input, canvas);
+const glyphs = new Glyphs('', (family) => note('フォント ' + family + ' を読み込めませんでした。'), site.fontExtra);
+const touchKeys = new TouchKeys($('pad'), $('buttons'), input);
+touchKeys.setGameKeys((site.keys || new URLSearchParams(location.search).get('keys') || '').split(','));
+
+function showKeys(on) {
+  $('pad').hidden = $('buttons').hidden = !on;
+  $('keys-toggle').setAttribute('aria-pressed', String(on));
+}
+showKeys(matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0);
+$('keys-toggle').onclick = () => showKeys($('pad').hidden);
+
+new ResizeObserver(() => view.fit()).observe($('screen-box'));
+document.addEventListener('fullscreenchange', () => view.fit());
 $('fullscreen').onclick = () => {
   if (document.fullscreenElement) document.exitFullscreen();
   else stage.requestFullscreen().catch(() => note('全画面にできませんでした。'));
 };
 
-const context2d = canvas.getContext('2d');
-// Page 0's pixels (0xAARRGGBB words) onto the canvas.
-function present(heap, pointer, width, height) {
-  if (canvas.width !== width || canvas.height !== height) {
-    canvas.width = width;
-    canvas.height = height;
-    fit();
-  }
-  const words = new Uint32Array(heap.buffer, pointer, width * height);
-  const image = context2d.createImageData(width, height);
-  const out = new Uint32Array(image.data.buffer);
-  for (let i = 0; i < words.length; ++i) {
-    const p = words[i];  // bytes in memory B G R A; ImageData wants R G B A
-    out[i] = (p & 0xff00ff00) | ((p >>> 16) & 0xff) | ((p & 0xff) << 16);
-  }
-  context2d.putImageData(image, 0, 0);
-  window.quorelFrames = (window.quorelFrames || 0) + 1;
-  if (!window.quorelFirstFrameAt) window.quorelFirstFrameAt = performance.now();
-}
-
-// ---- keys, mouse, gamepads --------------------------------------------------
-
-const held = new Uint8Array(256), pressedSince = new Uint8Array(256), padHeld = new Uint8Array(256);
-const SIDE_KEYS = { ShiftLeft: 160, ShiftRight: 161, ControlLeft: 162, ControlRight: 163, AltLeft: 164, AltRight: 165 };
-// A browser's keyCode is the Windows virtual-key number of the key.
-function keysOf(event) {
-  const keys = [];
-  if (event.keyCode > 0 && event.keyCode < 256) keys.push(event.keyCode);
-  if (SIDE_KEYS[event.code]) keys.push(SIDE_KEYS[event.code]);
-  return keys;
-}
-function mark(key, down) {
-  held[key] = down ? 1 : 0;
-  if (down) pressedSince[key] = 1;
-}
-let dialogOpen = false;
-const BROWSER_KEYS = new Set(['F5', 'F11', 'F12']);
-addEventListener('keydown', (e) => {
-  if (dialogOpen) return;
-  keysOf(e).forEach((k) => mark(k, true));
-  if (session && !BROWSER_KEYS.has(e.key) && !e.ctrlKey && !e.metaKey) e.preventDefault();
-});
-addEventListener('keyup', (e) => { keysOf(e).forEach((k) => mark(k, false)); });
-addEventListener('blur', () => held.fill(0));
-const BUTTON_KEYS = [1, 4, 2, 5, 6];  // left, middle, right, back, forward
-canvas.addEventListener('pointerdown', (e) => { if (BUTTON_KEYS[e.button]) mark(BUTTON_KEYS[e.button], true); canvas.focus(); });
-addEventListener('pointerup', (e) => { if (BUTTON_KEYS[e.button]) mark(BUTTON_KEYS[e.button], false); });
-canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-let mouseAt = null;
-canvas.addEventListener('pointermove', (e) => {
-  const r = canvas.getBoundingClientRect();
-  mouseAt = [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
-});
-
-// The desktop's gamepad keys: D-pad and left stick the arrows, A and Start Enter,
-// B and Back Escape, X Space, Y the Z key.
-const PAD_BUTTONS = { 0: 13, 9: 13, 1: 27, 8: 27, 2: 32, 3: 90, 12: 38, 13: 40, 14: 37, 15: 39 };
-const DEAD_ZONE = 0.5;
-let padsReadAt = -1;
-function pollPads() {
-  const now = performance.now();
-  if (now - padsReadAt < 1 || !navigator.getGamepads) return;
-  padsReadAt = now;
-  const now_held = new Uint8Array(256);
-  for (const pad of navigator.getGamepads()) {
-    if (!pad || pad.mapping !== 'standard') continue;
-    for (const [button, key] of Object.entries(PAD_BUTTONS))
-      if (pad.buttons[button] && pad.buttons[button].pressed) now_held[key] = 1;
-    const [x, y] = pad.axes;
-    if (x <= -DEAD_ZONE) now_held[37] = 1;
-    if (x >= DEAD_ZONE) now_held[39] = 1;
-    if (y <= -DEAD_ZONE) now_held[38] = 1;
-    if (y >= DEAD_ZONE) now_held[40] = 1;
-  }
-  for (let k = 0; k < 256; ++k) {
-    if (now_held[k] && !padHeld[k]) pressedSince[k] = 1;
-    padHeld[k] = now_held[k];
-  }
-}
-
-function keyState(key) {
-  pollPads();
-  const word = ((held[key] || padHeld[key]) ? 0x8000 : 0) | (pressedSince[key] ? 1 : 0);
-  pressedSince[key] = 0;
-  return word;
-}
-
-// ---- boxes ------------------------------------------------------------------
-
-function openDialog(dialog, cancelAllowed) {
-  dialogOpen = true;
-  held.fill(0);
-  return new Promise((resolve) => {
-    const onCancel = (e) => { if (!cancelAllowed) e.preventDefault(); };
-    dialog.addEventListener('cancel', onCancel);
-    dialog.addEventListener('close', () => {
-      dialog.removeEventListener('cancel', onCancel);
-      dialogOpen = false;
-      canvas.focus();
-      resolve(dialog.returnValue);
-    }, { once: true });
-    dialog.returnValue = '';
-    dialog.showModal();
-  });
-}
-
-const ICONS = { 16: '⛔', 32: '❓', 48: '⚠️', 64: 'ℹ️' };
-function messageBox(style, title, text) {
-  const box = $('message-box');
-  box.querySelector('.title').textContent = title;
-  box.querySelector('.text').textContent = text;
-  box.querySelector('.icon').textContent = ICONS[style & 0x70] || '';
-  const buttons = box.querySelector('.buttons');
-  const yesNo = (style & 4) !== 0;
-  buttons.innerHTML = yesNo ? '<button value="6">Yes</button><button value="7">No</button>'
-                            : '<button value="1">OK</button>';
-  return openDialog(box, !yesNo).then((v) => Number(v) || (yesNo ? 6 : 1));
-}
-
-function inputBox(prompt, initial) {
-  const box = $('input-box');
-  box.querySelector('.text').textContent = prompt;
-  const field = box.querySelector('.field');
-  field.value = initial;
-  const shown = openDialog(box, true);
-  field.focus();
-  field.select();
-  return shown.then((v) => (v === 'ok' ? field.value : null));
-}
-
-// The files below a folder of the engine's file system, as paths relative to it.
-function filesBelow(FS, folder, prefix = '') {
-  let names = [];
-  try { names = FS.readdir(folder); } catch (e) { return []; }
-  const found = [];
-  for (const name of names.sort()) {
-    if (name === '.' || name === '..') continue;
-    const path = folder + name;
-    const stat = FS.stat(path);
-    if (FS.isDir(stat.mode)) found.push(...filesBelow(FS, path + '/', prefix + name + '/'));
-    else found.push(prefix + name);
-  }
-  return found;
-}
-
-function patternTest(patterns) {
-  const res = patterns.split(';').map((p) => p.trim()).filter(Boolean).map((p) =>
-    new RegExp('^' + p.replace(/[.+^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*').replace(/\?/g, '.') + '$', 'i'));
-  return (name) => res.some((re) => re.test(name.split('/').pop()));
-}
-
-function fileDialog(save, filter, folder) {
-  const box = $('file-box'), FS = session.module.FS;
-  box.querySelector('.title').textContent = save ? 'ファイルを保存' : 'ファイルを開く';
-  const items = filter.split('|');
-  const select = box.querySelector('.filter');
-  select.innerHTML = '';
-  for (let i = 0; i < items.length; i += 2) {
-    const option = document.createElement('option');
-    option.textContent = items[i];
-    option.value = items[i + 1] || '*';
-    select.appendChild(option);
-  }
-  const base = folder.replace(/\\/g, '/').replace(/\/?$/, '/');
-  const all = filesBelow(FS, base);
-  const list = box.querySelector('.files'), name = box.querySelector('.name');
-  name.value = '';
-  const show = () => {
-    const test = patternTest(select.value || '*');
-    list.innerHTML = '';
-    for (const f of all.filter(test)) {
-      const li = document.createElement('li');
-      li.textContent = f;
-      li.onclick = () => { list.querySelectorAll('li').forEach((x) => x.classList.remove('chosen')); li.classList.add('chosen'); name.value = f; };
-      li.ondblclick = () => { name.value = f; box.close('ok'); };
-      list.appendChild(li);
-    }
-  };
-  select.onchange = show;
-  show();
-  return openDialog(box, true).then((v) => {
-    if (v !== 'ok' || !name.value) return '';
-    const path = name.value.startsWith('/') ? name.value : base + name.value;
-    if (!save && !all.includes(name.value)) return messageBox(48, 'ファイルを開く', name.value + '\nファイルが見つかりません。').then(() => '');
-    return path;
-  });
-}
-
-// ---- fonts: the glyph source ------------------------------------------------
-
-const fontsLoaded = new Map();  // family -> promise
-function loadFont(family) {
-  if (!FONTS[family]) family = 'IPAPGothic';
-  if (!fontsLoaded.has(family)) {
-    const face = new FontFace(family, 'url(' + FONTS[family] + ')');
-    fontsLoaded.set(family, face.load().then((f) => { document.fonts.add(f); f.ready = true; return f; }));
-    fontsLoaded.get(family).catch(() => note('フォント ' + family + ' を読み込めませんでした。'));
-  }
-  return fontsLoaded.get(family);
-}
-const readyFonts = new Set();
-function fontReady(family) { return readyFonts.has(FONTS[family] ? family : 'IPAPGothic'); }
-function ensureFont(family) {
-  return loadFont(family).then(() => { readyFonts.add(FONTS[family] ? family : 'IPAPGothic'); }, () => {
-    readyFonts.add(FONTS[family] ? family : 'IPAPGothic');
-  });
-}
-
-const glyphCanvas = new OffscreenCanvas(8, 8);
-const glyphContext = glyphCanvas.getContext('2d', { willReadFrequently: true });
-function cssFont(family, pixels, bold, italic) {
-  return (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + pixels + 'px "' + (FONTS[family] ? family : 'IPAPGothic') + '"';
-}
-function fontMetrics(family, pixels, bold, italic) {
-  glyphContext.font = cssFont(family, pixels, bold, italic);
-  const m = glyphContext.measureText('あ');
-  const ascent = Math.ceil(m.fontBoundingBoxAscent), descent = Math.ceil(m.fontBoundingBoxDescent);
-  // As on the desktop, bold and italic made from the regular face take a line a pixel taller.
-  return [ascent, ascent + descent + (bold || italic ? 1 : 0)];
-}
-// One character's one-bit coverage: [left, top, width, height, advance, mask...].
-function glyph(family, pixels, bold, italic, code) {
-  const font = cssFont(family, pixels, bold, italic);
-  glyphContext.font = font;
-  const text = String.fromCodePoint(code);
-  const m = glyphContext.measureText(text);
-  const advance = Math.round(m.width);
-  const pad = 2 + (pixels >> 2);
-  const ascent = Math.ceil(Math.max(m.fontBoundingBoxAscent, m.actualBoundingBoxAscent));
-  const descent = Math.ceil(Math.max(m.fontBoundingBoxDescent, m.actualBoundingBoxDescent));
-  const left = Math.min(0, -Math.ceil(m.actualBoundingBoxLeft)) - pad;
-  const width = Math.max(advance, Math.ceil(m.actualBoundingBoxRight)) - left + pad;
-  const height = ascent + descent + 2 * pad;
-  if (glyphCanvas.width < width || glyphCanvas.height < height) {
-    glyphCanvas.width = Math.max(glyphCanvas.width, width);
-    glyphCanvas.height = Math.max(glyphCanvas.height, height);
-  }
-  glyphContext.clearRect(0, 0, glyphCanvas.width, glyphCanvas.height);
-  glyphContext.font = font;
-  glyphContext.fillStyle = '#000';
-  glyphContext.textBaseline = 'alphabetic';
-  glyphContext.fillText(text, -left, pad + ascent);
-  const data = glyphContext.getImageData(0, 0, width, height).data;
-  let x0 = width, y0 = height, x1 = -1, y1 = -1;
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x)
-      if (data[(y * width + x) * 4 + 3] >= 128) { x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y); }
-  if (x1 < 0) return [0, 0, 0, 0, advance];
-  const w = x1 - x0 + 1, h = y1 - y0 + 1;
-  const out = [x0 + left, y0 - pad - ascent, w, h, advance];
-  for (let y = y0; y <= y1; ++y)
-    for (let x = x0; x <= x1; ++x) out.push(data[(y * width + x) * 4 + 3] >= 128 ? 1 : 0);
-  return out;
-}
-
 // ---- storage ----------------------------------------------------------------
 
-let storageKept = true;
 function storageLost(why) {
-  storageKept = false;
   note('このブラウザでは保存できません (' + why + ')。ゲームは動きますが、書き込んだファイルは残りません。', 'storage-note');
+  return null;
 }
-function syncStorage(module, populate) {
-  if (!storageKept) return Promise.resolve();
-  return new Promise((resolve) => {
-    module.FS.syncfs(populate, (error) => {
-      if (error) storageLost(error.message || String(error.errno || error));
-      resolve();
-    });
-  });
-}
+const storeOpened = SaveStore.open().catch((e) => storageLost(e.message || String(e)));
 
 // ---- the game ----------------------------------------------------------------
 
-let session = null;  // the game running now: {module, folder, slug, sound}
-const NEVER = new Promise(() => {});
-
-function slugOf(name) {
-  let h = 0;
-  for (const c of name) h = (h * 31 + c.codePointAt(0)) >>> 0;
-  return (name.replace(/\.zip$/i, '').replace(/[^A-Za-z0-9]/g, '_').slice(0, 40) || 'game') + '_' + h.toString(16);
-}
-
-function startScriptOf(files) {
-  const scripts = files.filter((f) => /\.(qrx|qrs|txt)$/i.test(f.name));
-  if (!scripts.some((f) => /\.(qrx|qrs)$/i.test(f.name)))
-    throw new ZipError('スクリプト (start.qrx など) がありません。');
-  // A game packed with its folder around it starts inside that folder.
-  const start = files.filter((f) => /(^|\/)start\.qrx$/i.test(f.name))
-                     .sort((a, b) => a.name.split('/').length - b.name.split('/').length)[0];
-  const top = start ? start.name.slice(0, start.name.length - 'start.qrx'.length) : '';
-  return top;
-}
+let session = null;  // the game running now
+const engines = [];  // every engine made, weakly: an ended game's is let go
+// A turn that never comes, for an engine whose game has ended: nothing keeps it.
+const never = () => new Promise(() => {});
 
 // Plays a game whose files `filesOf(decodeName)` gives; `decodeName` turns code
 // page 932 bytes into a name as quorel --unpack does, by the engine's own table.
-async function play(name, filesOf) {
-  if (session) session.ended = true;  // the old engine waits for a turn that never comes
-  $('notes').innerHTML = '';
-  consoleBox.textContent = '';
-  const slug = slugOf(name);
-  const me = { ended: false, slug, name };
-  const sound = new Sound(() => note('音はクリックかキーを押したときに始まります。', 'sound-note'),
-                          () => document.getElementById('sound-note')?.remove());
+// `siteKey`: the key of the site's own game for its saves.
+async function play(name, filesOf, siteKey) {
+  progress('エンジンを読み込んでいます…');
+  const me = { ended: false, timers: new Set(), writing: Promise.resolve(), source: { name, filesOf, siteKey } };
+  const live = () => !me.ended;
+  me.sound = new Sound(() => note('音はクリックかキーを押したときに始まります。', 'sound-note'),
+                       () => document.getElementById('sound-note')?.remove());
+  // Every file committed so far reaches the storage before the engine goes on.
+  const settled = (next) => commit(me).then(() => (me.ended ? never() : next()));
   const ui = {
-    setCaption: (t) => { $('caption').textContent = t; document.title = t; },
-    errorLine,
-    messageBox: (...a) => (me.ended ? NEVER : messageBox(...a)),
-    inputBox: (...a) => (me.ended ? NEVER : inputBox(...a)),
-    fileDialog: (...a) => (me.ended ? NEVER : fileDialog(...a)),
-    turn: (ms) => (me.ended ? NEVER : new Promise((r) => setTimeout(r, ms))),
-    keyState: (k) => (dialogOpen ? 0 : keyState(k)),
-    takeMouse: () => { const m = mouseAt; mouseAt = null; return m; },
-    present: (pointer, w, h) => present(me.module.HEAPU8, pointer, w, h),
-    fontReady, loadFont: ensureFont,
-    fontMetrics, glyph,
-    sound,
+    setCaption: (t) => { if (live()) { $('caption').textContent = t; document.title = t; } },
+    errorLine: (line) => { if (live()) errorLine(line); },
+    messageBox: (...a) => settled(() => boxes.messageBox(...a)),
+    inputBox: (...a) => settled(() => boxes.inputBox(...a)),
+    fileDialog: (...a) => settled(() => boxes.fileDialog(me.module.FS, ...a)),
+    turn: (ms) => settled(() => new Promise((resolve) => {
+      const timer = setTimeout(() => { me.timers.delete(timer); if (live()) resolve(); }, ms);
+      me.timers.add(timer);
+    })),
+    keyState: (k) => input.keyState(k),
+    takeMouse: () => input.takeMouse(),
+    present: (pointer, w, h) => {
+      if (!live()) return;
+      view.present(me.module.HEAPU8, pointer, w, h);
+      if (view.frames === 1) firstFrame();
+    },
+    fontReady: (f, c) => glyphs.fontReady(f, c), loadFont: (f, c) => glyphs.loadFont(f, c),
+    fontMetrics: (...a) => glyphs.fontMetrics(...a), glyph: (...a) => glyphs.glyph(...a),
+    sound: me.sound,
+    fileCommitted: (path) => {
+      me.watch?.note(path.startsWith('/') ? path : GAME_FOLDER + path);
+      return commit(me);
+    },
     gameEnded: (status) => {
+      if (!live()) return;
       window.quorelEnded = { status, at: performance.now() };
       if (status >= 0) note('ゲームは終了しました。');
-      syncStorage(me.module, false);
+      commit(me);
     },
   };
-  let module;
+  let module, files, start;
   try {
     module = await createQuorel({
       quorelUi: ui,
       print: (line) => console.log(line),
-      printErr: (line) => { console.error(line); errorLine(line); },
+      printErr: (line) => { console.error(line); ui.errorLine(line); },
     });
+    me.module = module;
+    engines.push(new WeakRef(module));
+    progress('ゲームを読み込んでいます…');
+    files = await filesOf((bytes) => nameFromCp932(module, bytes), (f) => progress('ゲームを読み込んでいます…', f));
+    start = startOf(files, site.start);
   } catch (e) {
-    return failed('エンジンを読み込めませんでした: ' + e);
+    // The game running before goes on.
+    progress(null);
+    me.sound.close();
+    const why = e instanceof ZipError || e instanceof GameError ? e.message : '読み込めません (' + (e.message || e) + ')';
+    return failed(name + ': ' + why);
   }
-  me.module = module;
-  let files, top;
-  try {
-    files = await filesOf((bytes) => nameFromCp932(module, bytes));
-    top = startScriptOf(files);
-  } catch (e) {
-    return failed(name + ': ' + (e instanceof ZipError ? e.message : '読み込めません (' + e + ')'));
-  }
+  endSession(session);
+  session = me;
+  $('notes').innerHTML = '';
+  clearConsole();
   const FS = module.FS;
-  const folder = '/games/' + slug + '/';
+  const gameFiles = files.filter((f) => f.name.startsWith(start.top))
+                         .map((f) => ({ name: f.name.slice(start.top.length), bytes: f.bytes }));
+  files = null;
   try {
-    for (const f of files) {
-      if (!f.name.startsWith(top)) continue;
-      const path = folder + f.name.slice(top.length);
+    for (const f of gameFiles) {
+      const path = GAME_FOLDER + f.name;
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, f.bytes);
     }
   } catch (e) {
+    progress(null);
     return failed('ゲームが大きすぎて、このブラウザに読み込めません。');
   }
-  FS.mkdir(SAVE_ROOT);
+  // Each game keeps what it writes in a folder of its own, filled from the storage.
+  me.key = siteKey || gameKey(gameFiles, start.script);
+  const saves = SAVE_ROOT + me.key;
+  FS.mkdirTree(saves);
+  me.store = await storeOpened;
   try {
-    FS.mount(module.IDBFS || FS.filesystems.IDBFS, {}, SAVE_ROOT);
+    for (const f of me.store ? await me.store.files(me.key) : []) {
+      FS.mkdirTree((saves + '/' + f.name).replace(/\/[^/]*$/, ''));
+      FS.writeFile(saves + '/' + f.name, f.bytes);
+    }
   } catch (e) {
-    storageLost(String(e));
+    me.store = storageLost(e.message || String(e));
   }
-  if (!window.indexedDB) storageLost('IndexedDB なし');
-  await syncStorage(module, true);
-  session = me;
-  me.folder = folder;
+  me.watch = new CommitWatch(FS, saves);
+  if (me.ended) return null;
   $('drop-hint').hidden = true;
   canvas.hidden = false;
-  $('download').disabled = false;
-  fit();
+  $('saves-button').disabled = false;
+  view.fit();
   canvas.focus();
-  await ensureFont('IPAPGothic');
-  me.syncTimer = setInterval(() => { if (!me.ended) syncStorage(module, false); }, 2000);
-  // Each game keeps what it writes in a folder of its own.
-  const saves = SAVE_ROOT + '/' + slug;
-  try { FS.mkdir(saves); } catch (e) { /* kept from an earlier visit */ }
-  module.callMain([folder, saves]);
+  await glyphs.loadFont('IPAPGothic');
+  if (me.ended) return null;
+  fetchSoundfont().catch(() => {});
+  FS.chdir(GAME_FOLDER);
+  module.callMain([GAME_FOLDER, saves, start.script]);
+  return me;
 }
+
+// Stores what the game committed since; the promise of all its writes so far.
+function commit(me) {
+  const changes = me.watch ? me.watch.take() : [];
+  if (changes.length && me.store) {
+    me.writing = me.writing.then(() => me.store.write(me.key, changes))
+      .catch((e) => { me.store = storageLost(e.message || String(e)); });
+  }
+  return me.writing;
+}
+
+// Ends a game for good: its engine never gets another turn, its timers and sound stop.
+function endSession(me) {
+  if (!me) return;
+  me.ended = true;
+  me.timers.forEach(clearTimeout);
+  me.sound.close();
+  me.watch = null;
+}
+
+function firstFrame() {
+  progress(null);
+  window.quorelFirstFrameAt = view.firstFrameAt;
+  // An exported site keeps itself for the next visit and for playing offline.
+  if (site.saveKey && 'serviceWorker' in navigator)
+    navigator.serviceWorker.register('sw.js').catch((e) => console.log('service worker: ' + e));
+}
+Object.defineProperty(window, 'quorelFrames', { get: () => view.frames, configurable: true });
 
 function failed(message) {
   note(message);
@@ -430,26 +241,50 @@ function failed(message) {
   return null;
 }
 
+// ---- saves: download, import ------------------------------------------------------
+
 // The files the running game has written, as kept in the browser.
 function savedFiles() {
   if (!session) return [];
-  const FS = session.module.FS, saves = SAVE_ROOT + '/' + session.slug + '/';
+  const FS = session.module.FS, saves = SAVE_ROOT + session.key + '/';
   return filesBelow(FS, saves).map((name) => ({ name, bytes: FS.readFile(saves + name) }));
 }
 
+$('saves-button').onclick = () => { $('saves-box').showModal(); };
 $('download').onclick = () => {
   const files = savedFiles();
   if (!files.length) { note('このゲームが書き込んだファイルはまだありません。'); return; }
   const a = document.createElement('a');
   a.href = URL.createObjectURL(writeZip(files));
-  a.download = session.slug + '-saved.zip';
+  a.download = (document.title || 'quorel').replace(/[\\/:*?"<>|]/g, '_') + '-saves.zip';
   a.click();
 };
+$('import-saves').onclick = () => $('import-file').click();
+$('import-file').onchange = async (e) => {
+  const file = e.target.files[0], me = session;
+  e.target.value = '';
+  if (!file || !me) return;
+  $('saves-box').close();
+  try {
+    const files = await readZip(await file.arrayBuffer(), (bytes) => nameFromCp932(me.module, bytes));
+    importSaves(me, files);
+  } catch (error) {
+    return failed(file.name + ': ' + (error.message || error));
+  }
+  await commit(me);
+  // The game starts again from its beginning, with the saves brought back.
+  const { name, filesOf, siteKey } = me.source;
+  if (await play(name, filesOf, siteKey)) note(file.name + ' の保存データを読み込みました。');
+};
 
-addEventListener('pagehide', () => { if (session) syncStorage(session.module, false); });
-document.addEventListener('visibilitychange', () => {
-  if (session && document.visibilityState === 'hidden') syncStorage(session.module, false);
-});
+function importSaves(me, files) {
+  const FS = me.module.FS, saves = SAVE_ROOT + me.key + '/';
+  for (const f of files) {
+    if (f.name.split('/').some((part) => part === '..' || part === '')) continue;
+    FS.mkdirTree((saves + f.name).replace(/\/[^/]*$/, ''));
+    FS.writeFile(saves + f.name, f.bytes);
+  }
+}
 
 // ---- where games come from ----------------------------------------------------
 
@@ -467,76 +302,55 @@ function playZip(name, buffer) {
   return play(name, (decode) => readZip(buffer, decode));
 }
 
+$('open-zip-button').onclick = () => $('open-zip').click();
+$('open-folder-button').onclick = () => $('open-folder').click();
 $('open-zip').onchange = async (e) => {
   const file = e.target.files[0];
+  e.target.value = '';
   if (file) playZip(file.name, await file.arrayBuffer());
 };
 $('open-folder').onchange = async (e) => {
   const list = [...e.target.files];
+  e.target.value = '';
   if (!list.length) return;
   const root = list[0].webkitRelativePath.split('/')[0];
   const files = await Promise.all(list.map(async (f) => ({ name: f.webkitRelativePath.slice(root.length + 1), bytes: new Uint8Array(await f.arrayBuffer()) })));
   play(root, async () => files);
 };
 
-async function entriesOfDrop(entry, prefix, out) {
-  if (entry.isFile) {
-    const file = await new Promise((res, rej) => entry.file(res, rej));
-    out.push({ name: prefix + entry.name, bytes: new Uint8Array(await file.arrayBuffer()) });
-  } else if (entry.isDirectory) {
-    const reader = entry.createReader();
-    for (;;) {
-      const batch = await new Promise((res, rej) => reader.readEntries(res, rej));
-      if (!batch.length) break;
-      for (const child of batch) await entriesOfDrop(child, prefix + entry.name + '/', out);
-    }
-  }
-}
 stage.addEventListener('dragover', (e) => { e.preventDefault(); stage.classList.add('dropping'); });
 stage.addEventListener('dragleave', () => stage.classList.remove('dropping'));
 stage.addEventListener('drop', async (e) => {
   e.preventDefault();
   stage.classList.remove('dropping');
-  const items = [...e.dataTransfer.items].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry()).filter(Boolean);
-  if (items.length === 1 && items[0].isFile && /\.zip$/i.test(items[0].name)) {
-    const file = e.dataTransfer.files[0];
-    return playZip(file.name, await file.arrayBuffer());
-  }
-  const files = [];
-  for (const entry of items) await entriesOfDrop(entry, '', files);
-  const name = items.length === 1 ? items[0].name : 'game';
-  play(name, async () => (items.length === 1 && items[0].isDirectory
-    ? files.map((f) => ({ name: f.name.slice(items[0].name.length + 1), bytes: f.bytes })) : files));
+  const { zip, entries, folder } = await dropped(e.dataTransfer);
+  if (zip) return playZip(zip.name, await zip.arrayBuffer());
+  play(folder || 'game', async () => (folder
+    ? entries.map((f) => ({ name: f.name.slice(folder.length + 1), bytes: f.bytes })) : entries));
 });
 
 // A game the address names: ?game=URL of a .zip, or of a folder with files.json
 // (the list quorel --export-web writes). An exported site names its own.
-async function playAddressed() {
-  const named = new URLSearchParams(location.search).get('game') || document.body.dataset.game;
-  if (!named) return;
-  try {
-    if (/\.zip$/i.test(named)) {
-      const response = await fetch(named);
-      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-      return playZip(named.split('/').pop(), await response.arrayBuffer());
-    }
-    const base = named.endsWith('/') ? named : named + '/';
-    const response = await fetch(base + 'files.json');
-    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-    const names = await response.json();
-    const files = await Promise.all(names.map(async (n) => {
-      const r = await fetch(base + n.split('/').map(encodeURIComponent).join('/'));
-      if (!r.ok) throw new Error(n + ': ' + r.status);
-      return { name: n, bytes: new Uint8Array(await r.arrayBuffer()) };
-    }));
-    return play(new URL(base, location.href).pathname, async () => files);
-  } catch (e) {
-    return failed(named + ' を読み込めませんでした: ' + e.message);
+function playAddressed() {
+  const asked = new URLSearchParams(location.search).get('game');
+  const named = asked || site.game;
+  if (!named) {
+    progress(null);
+    return null;
   }
+  const siteKey = asked ? null : site.saveKey;
+  if (namesZip(named)) {
+    return play(new URL(named, location.href).pathname.split('/').pop(), async (decode, onProgress) =>
+      readZip(await zipAt(named, onProgress), decode), siteKey);
+  }
+  const base = named.endsWith('/') ? named : named + '/';
+  return play(new URL(base, location.href).pathname, (decode, onProgress) => folderAt(base, onProgress), siteKey);
 }
 
 window.quorelPlayer = {
-  sync: () => (session ? syncStorage(session.module, false) : Promise.resolve()),
+  sync: () => (session ? commit(session) : Promise.resolve()),
   savedFiles,
+  playZip,
+  enginesAlive: () => engines.filter((e) => e.deref()).length,
 };
 playAddressed();

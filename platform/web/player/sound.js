@@ -3,6 +3,20 @@
 // Browsers hold sound back until the player clicks or presses a key; `onHeldBack`
 // is told so, and `onLetOut` when the sound starts then.
 
+// The soundfont, fetched once for every game of the page, in the background from the
+// moment a game starts: the engine never waits for it.
+let soundfont = null;
+export function fetchSoundfont() {
+  if (!soundfont) {
+    soundfont = fetch('TimGM6mb.sf2').then((r) => {
+      if (!r.ok) throw new Error('TimGM6mb.sf2: ' + r.status);
+      return r.arrayBuffer();
+    });
+    soundfont.catch(() => { soundfont = null; });
+  }
+  return soundfont;
+}
+
 export class Sound {
   constructor(onHeldBack, onLetOut) {
     this.context = null;
@@ -26,7 +40,10 @@ export class Sound {
         if (this.context.state === 'running') this.onLetOut();
       });
       const resume = () => {
-        this.context.resume();
+        if (this.context.state !== 'closed') this.context.resume();
+        this.forgetGesture();
+      };
+      this.forgetGesture = () => {
         removeEventListener('pointerdown', resume, true);
         removeEventListener('keydown', resume, true);
       };
@@ -34,6 +51,14 @@ export class Sound {
       addEventListener('keydown', resume, true);
     }
     return this.context;
+  }
+
+  // Ends all sound for good: the game is gone.
+  close() {
+    ++this.generation;
+    this.playing = false;
+    this.forgetGesture?.();
+    if (this.context) this.context.close().catch(() => {});
   }
 
   playEffect(bytes) {
@@ -54,8 +79,7 @@ export class Sound {
         await context.audioWorklet.addModule(new URL('lib/spessasynth_lib/spessasynth_processor.min.js', document.baseURI));
         const synth = new lib.WorkletSynthesizer(context);
         synth.connect(context.destination);
-        const bank = await (await fetch('TimGM6mb.sf2')).arrayBuffer();
-        await synth.soundBankManager.addSoundBank(bank, 'main');
+        await synth.soundBankManager.addSoundBank((await fetchSoundfont()).slice(0), 'main');
         await synth.isReady;
         // As a MIDI sequencer does: a rest before the first note is played too.
         const sequencer = new lib.Sequencer(synth, { skipToFirstNoteOn: false, initialPlaybackRate: 1 });

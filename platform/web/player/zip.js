@@ -1,6 +1,8 @@
 // Reading and writing .zip archives: the game folders players open, and the
-// saved files they download. Stored and deflated entries; names not marked as
-// UTF-8 are code page 932, as Windows wrote them.
+// saved files they download. Stored and deflated entries. A name marked as UTF-8 is
+// UTF-8; the other names are UTF-8 when every one of them is valid UTF-8 (as zip
+// tools on Linux and macOS write them; code page 932 names almost never are), else
+// code page 932, as Windows wrote them: decided for the whole archive.
 
 export class ZipError extends Error {}
 
@@ -12,11 +14,14 @@ async function inflateRaw(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// The entries of an archive as {name, bytes}; `decodeName(bytes)` turns a name that
-// is not marked as UTF-8 into text. Folders are left out.
-export async function readZip(buffer, decodeName) {
-  const data = new Uint8Array(buffer);
-  const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+const UTF8_FLAG = 0x800;
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true });
+function isUtf8(bytes) {
+  try { strictUtf8.decode(bytes); return true; } catch (e) { return false; }
+}
+
+// The central directory's records: {flags, method, packedSize, size, local, rawName}.
+function tableOf(data, view) {
   let end = -1;
   for (let i = data.length - 22; i >= Math.max(0, data.length - 22 - 65535); --i) {
     if (le32(view, i) === 0x06054b50) { end = i; break; }
@@ -24,16 +29,37 @@ export async function readZip(buffer, decodeName) {
   if (end < 0) throw new ZipError('not a .zip archive, or a damaged one');
   const count = le16(view, end + 10);
   let at = le32(view, end + 16);
-  const entries = [];
+  const records = [];
   for (let n = 0; n < count; ++n) {
     if (at + 46 > data.length || le32(view, at) !== 0x02014b50) throw new ZipError('the archive\'s table is damaged');
-    const flags = le16(view, at + 8), method = le16(view, at + 10);
-    const packedSize = le32(view, at + 20), size = le32(view, at + 24), nameLength = le16(view, at + 28);
-    const extraLength = le16(view, at + 30), commentLength = le16(view, at + 32);
-    const local = le32(view, at + 42);
-    const rawName = data.subarray(at + 46, at + 46 + nameLength);
-    const name = (flags & 0x800) ? new TextDecoder().decode(rawName) : decodeName(rawName);
-    at += 46 + nameLength + extraLength + commentLength;
+    const nameLength = le16(view, at + 28);
+    records.push({
+      flags: le16(view, at + 8), method: le16(view, at + 10),
+      packedSize: le32(view, at + 20), size: le32(view, at + 24), local: le32(view, at + 42),
+      rawName: data.subarray(at + 46, at + 46 + nameLength),
+    });
+    at += 46 + nameLength + le16(view, at + 30) + le16(view, at + 32);
+  }
+  return records;
+}
+
+// The names of the records, decoded as the archive as a whole calls for.
+export function zipNames(records, decodeCp932) {
+  const utf8 = new TextDecoder();
+  const allUtf8 = records.every((r) => (r.flags & UTF8_FLAG) || isUtf8(r.rawName));
+  return records.map((r) => ((r.flags & UTF8_FLAG) || allUtf8 ? utf8.decode(r.rawName) : decodeCp932(r.rawName)));
+}
+
+// The entries of an archive as {name, bytes}; `decodeCp932(bytes)` turns a code page
+// 932 name into text. Folders are left out.
+export async function readZip(buffer, decodeCp932) {
+  const data = new Uint8Array(buffer);
+  const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+  const records = tableOf(data, view);
+  const names = zipNames(records, decodeCp932);
+  const entries = [];
+  for (let n = 0; n < records.length; ++n) {
+    const { flags, method, packedSize, size, local } = records[n], name = names[n];
     if (name.endsWith('/') || name.endsWith('\\')) continue;
     if (flags & 1) throw new ZipError(name + ': enciphered entries cannot be read');
     if (local + 30 > data.length || le32(view, local) !== 0x04034b50) throw new ZipError(name + ': entry damaged');
