@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "cp932.h"
@@ -184,17 +185,26 @@ Resolver::Found Resolver::ForReading(std::u16string_view written) {
 }
 
 std::optional<std::string> Resolver::ForWriting(std::u16string_view written) {
+  writeError_ = ENOENT;
   std::optional<std::string> host = Place(WindowsName(written));
   if (!host) return host;
   std::string relative = GameRelative(save_, *host);
   if (auto copy = SavedCopy(*host)) {
     if (InSaveFolder(save_, *copy)) return *copy;
-    if (!InFormerFolder(save_, *copy)) return *host;  // a link leads out of the save folder
-    // Written anew in the save folder, which reads look in first.
-    return SavePlace(save_, relative).value_or(*host);
+    // Written anew in the save folder, which reads look in first; a copy reached
+    // through a link that leads out of it is refused there.
+    return InSaveFolderOrRefused(relative);
   }
   if (relative.empty() || !WriteRedirected(save_, *host)) return host;
-  return SavePlace(save_, relative).value_or(*host);
+  return InSaveFolderOrRefused(relative);
+}
+
+// The game's folder is never written in the save folder's place: when that cannot
+// be used, the write is refused as the game's own folder would refuse it.
+std::optional<std::string> Resolver::InSaveFolderOrRefused(const std::string& relative) {
+  std::optional<std::string> place = SavePlace(save_, relative);
+  if (!place) writeError_ = EACCES;
+  return place;
 }
 
 void Resolver::SetGame(const std::string& startScript) {

@@ -67,6 +67,9 @@ class Resolver {
   // the game that the player cannot write in place goes to the save folder, and so
   // does one whose copy is in a folder under a former name.
   std::optional<std::string> ForWriting(std::u16string_view name);
+  // Why the last ForWriting gave nothing: ENOENT for a folder not found, EACCES
+  // when the save folder it must use cannot be made or leads out of itself.
+  int WriteError() const { return writeError_; }
   // Tells the cache that the program itself created this entry.
   // Names are looked up again after it, and after any lookup that misses.
   void Created(const std::string& host);
@@ -89,6 +92,7 @@ class Resolver {
   Lookup Find(std::u16string_view name, bool inGame);
   Lookup Look(const std::string& base, std::u16string_view name);
   std::optional<std::string> Place(std::u16string_view name);
+  std::optional<std::string> InSaveFolderOrRefused(const std::string& relative);
   // The game's file `host` as written to the save folder or one under a former name.
   std::optional<std::string> SavedCopy(const std::string& host);
   std::string LookForCopy(const std::string& host);
@@ -101,6 +105,7 @@ class Resolver {
   void Forget(const std::string& folder);
 
   std::string startFolder_;
+  int writeError_ = 0;
   SaveFolder save_;
   std::string preparedGame_;  // the last start script SetGame prepared, and its folders
   SaveFolder prepared_;

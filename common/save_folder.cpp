@@ -162,7 +162,8 @@ bool WriteRedirected(const SaveFolder& save, const std::string& host) {
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
   if (!save.chosen.empty()) return true;
-  if (access(host.c_str(), F_OK) == 0) return access(host.c_str(), W_OK) != 0 && DeniedError();
+  // A file is replaced by a new one made beside it: its folder must be writable too.
+  if (access(host.c_str(), F_OK) == 0 && access(host.c_str(), W_OK) != 0 && DeniedError()) return true;
   std::string parent = fs::path(host).parent_path().string();
   return access(parent.empty() ? "." : parent.c_str(), W_OK) != 0 && DeniedError();
 }

@@ -39,7 +39,8 @@ void PrepareSaveFolder(SaveFolder& save, const std::string& startScript);
 std::string GameRelative(const SaveFolder& save, const std::string& host);
 
 // Whether a write of `host`, a file in the game's tree, goes to the save folder: a
-// folder was chosen, or the player cannot write the file or its folder.
+// folder was chosen, or the player cannot write the file or its folder (a file is
+// replaced by a new one made in its folder).
 bool WriteRedirected(const SaveFolder& save, const std::string& host);
 
 // The place in the save folder for the game-relative path, with its folders made;

@@ -9,6 +9,8 @@ Text FaultDescription(int number) {
     case kFaultIndexOutOfRange: return u"インデックスが有効範囲にありません。";
     case kFaultTypeMismatch: return u"型が一致しません。";
     case kFaultFileNotFound: return u"ファイルが見つかりません。";
+    case kFaultDeviceIo: return u"デバイス I/O エラーです。";
+    case kFaultDiskFull: return u"ディスクの空き容量が不足しています。";
     case kFaultPermissionDenied: return u"書き込みできません。";
     case kFaultFileIo: return u"パス名が無効です。";
     case kFaultPathNotFound: return u"パスが見つかりません。";

@@ -13,6 +13,8 @@ enum FaultNumber {
   kFaultIndexOutOfRange = 9,
   kFaultTypeMismatch = 13,
   kFaultFileNotFound = 53,
+  kFaultDeviceIo = 57,
+  kFaultDiskFull = 61,
   kFaultPathNotFound = 76,
   kFaultPermissionDenied = 70,
   kFaultFileIo = 75,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "language/value.h"
 
@@ -50,6 +51,11 @@ class Host {
   // (WebAssembly), wants a pulse every few thousand statements of the main loop.
   virtual bool WantsPulse() const { return false; }
   virtual void Pulse() {}
+
+  // A file the script wrote was committed whole under this name (host bytes): a
+  // host that keeps files elsewhere (the browser's storage) stores it before the
+  // script goes on.
+  virtual void FileCommitted(const std::string& /*hostPath*/) {}
 };
 
 }  // namespace quorel

@@ -72,9 +72,10 @@ void RunFromStart(Interp& in) {
   RunScript(in);
 }
 
+// Data written before the error is kept.
 int EndWithBox(Interp& in, int style, const Text& title, const Text& text) {
   ShowBox(in, style, title, text);
-  CloseDataFile(in);
+  FinishDataFile(in);
   return 1;
 }
 
@@ -92,7 +93,7 @@ int RunMain(Interp& in, const Text& scriptArg) {
       if (in.scriptPath.empty()) return 0;
       try {
         RunFromStart(in);
-        return -1;
+        return FinishDataFile(in) ? 1 : -1;
       } catch (const RuntimeFault& f) {
         if (f.number != kFaultFileNotFound) throw;
       }
@@ -108,8 +109,7 @@ int RunMain(Interp& in, const Text& scriptArg) {
     in.host->WriteErrorLine(ScriptErrorLine(in, box.text));
     return EndWithBox(in, box.style, box.title, box.text);
   } catch (const ProgramExit& e) {
-    CloseDataFile(in);
-    return e.status;
+    return FinishDataFile(in) ? 1 : e.status;
   } catch (const std::bad_alloc&) {
     RuntimeFault f{kFaultOutOfMemory, FaultDescription(kFaultOutOfMemory)};
     in.host->WriteErrorLine(FaultLine(in, f));

@@ -1,9 +1,7 @@
-#include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "graphics/picture_files.h"
-#include "regular_file.h"
+#include "replace_file.h"
 
 namespace quorel {
 
@@ -46,14 +44,16 @@ std::vector<uint8_t> Header(int width, int height, uint32_t rowBytes) {
 
 }  // namespace
 
+// Written as a new file that replaces the old one when it is complete.
 int SaveBitmap(const Image& image, const std::string& path) {
-  int openError = EIO;
-  std::FILE* file = regularfile::OpenStreamForWriting(path, openError);
-  if (!file) return openError;
+  replacefile::Writer file;
+  int error = 0;
+  if (!file.Open(path, error)) return error;
+  replacefile::EnrollForSignals(&file, false);
   int width = image.Width(), height = image.Height();
   uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
   std::vector<uint8_t> bytes = Header(width, height, rowBytes);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool ok = file.Write(reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
   std::vector<uint8_t> row(rowBytes, 0);
   for (int y = height - 1; ok && y >= 0; --y) {
     const Pixel* pixels = image.Row(y);
@@ -62,11 +62,10 @@ int SaveBitmap(const Image& image, const std::string& path) {
       row[3 * x + 1] = static_cast<uint8_t>(GreenOf(pixels[x]));
       row[3 * x + 2] = static_cast<uint8_t>(RedOf(pixels[x]));
     }
-    ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    ok = file.Write(reinterpret_cast<const char*>(row.data()), row.size(), error);
   }
-  int error = ok ? 0 : (errno ? errno : EIO);
-  if (std::fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
-  return error;
+  if (ok) ok = file.Commit(error);
+  return ok ? 0 : error;
 }
 
 }  // namespace quorel

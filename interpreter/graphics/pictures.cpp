@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/commands.h"
+#include "core/host.h"
 #include "core/run.h"
 #include "graphics/block_transfer.h"
 #include "graphics/page_rule.h"
@@ -46,6 +47,8 @@ int FaultForErrno(int error) {
     case EACCES:
     case EPERM:
     case EROFS: return kFaultPermissionDenied;
+    case ENOSPC:
+    case EDQUOT: return kFaultDiskFull;
     default: return kFaultFileIo;
   }
 }
@@ -65,10 +68,11 @@ void CmdPicsave(Interp& in, Arg arg, int) {
   SharedText name = EvalText(in, NextArg(in));
   CheckPage(page);
   std::optional<std::string> host = in.paths.ForWriting(name);
-  if (!host) ThrowFault(FaultForErrno(ENOENT));
+  if (!host) ThrowFault(FaultForErrno(in.paths.WriteError()));
   int error = SaveBitmap(PagesOf(in).ImageOf(page), *host);
   if (error != 0) ThrowFault(FaultForErrno(error));
   in.paths.Created(*host);
+  in.host->FileCommitted(*host);
 }
 
 }  // namespace quorel

@@ -14,28 +14,20 @@ namespace quorel {
 
 namespace {
 
-void WriteBytes(std::FILE* f, const char* bytes, size_t n) {
-  if (std::fwrite(bytes, 1, n, f) != n) ThrowFileFault(errno, true);
-}
-
-// The text in code page 932 (a character it lacks as "?") and CR LF, written in
-// pieces so that a long text needs no second copy.
-void WriteLine(std::FILE* f, TextView text) {
-  char chunk[1 << 16];
-  size_t used = 0;
+// The text in code page 932 (a character it lacks as "?") and CR LF, appended to
+// the file in one write, so that an end by a signal keeps whole lines only.
+void WriteLine(DataFile& data, TextView text) {
+  std::string& bytes = data.line;
+  bytes.clear();
   for (char16_t c : text) {
     uint8_t code[2];
     int n = cp932::encodeChar(c, code);
     if (n == 0) code[n++] = '?';
-    for (int k = 0; k < n; ++k) chunk[used++] = static_cast<char>(code[k]);
-    if (used + 2 > sizeof chunk) {
-      WriteBytes(f, chunk, used);
-      used = 0;
-    }
+    bytes.append(reinterpret_cast<const char*>(code), static_cast<size_t>(n));
   }
-  chunk[used++] = '\r';
-  chunk[used++] = '\n';
-  WriteBytes(f, chunk, used);
+  bytes += "\r\n";
+  int error = 0;
+  if (!data.writer.Write(bytes.data(), bytes.size(), error)) ThrowFileFault(error, true);
 }
 
 ScriptValue FieldValue(DataField field) {
@@ -60,15 +52,15 @@ void CmdWrite(Interp& in, Arg arg, int) {
     RaiseScriptError(u"どの外部ファイルにデータを書き込むか指定されていません。");
   RequireVariable(arg.Raw());
   if (value.isString) {
-    WriteLine(in.dataFile->file, value.text);
+    WriteLine(*in.dataFile, value.text);
   } else {
-    WriteLine(in.dataFile->file, SignedNumberText(value.number));
+    WriteLine(*in.dataFile, SignedNumberText(value.number));
   }
 }
 
 void CmdClose(Interp& in, Arg, int) {
   if (DataFileState(in) == 0) RaiseScriptError(u"外部ファイルは開いていません。");
-  if (!in.dataFile->Close()) ThrowFileFault(errno, true);
+  CloseDataFile(in);
 }
 
 }  // namespace quorel

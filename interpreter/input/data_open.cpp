@@ -38,16 +38,15 @@ std::FILE* OpenForReading(Interp& in, TextView path) {
   ThrowFileFault(error, false);
 }
 
-// A regular file is created or emptied; a character device (such as a null
-// device) is written as it is. Anything else could block or is no file.
-std::FILE* OpenForWriting(Interp& in, TextView path) {
+// A regular file is written as a new file that replaces it at /close (to the
+// script it is emptied now); a character device (such as a null device) is written
+// as it is. Anything else could block or is no file.
+void OpenForWriting(Interp& in, TextView path, replacefile::Writer& writer) {
   std::optional<std::string> name = in.paths.ForWriting(path);
-  if (!name) ThrowFileFault(ENOENT, true);
+  if (!name) ThrowFileFault(in.paths.WriteError(), true);
   int error = 0;
-  std::FILE* f = regularfile::OpenStreamForWriting(*name, error);
-  if (!f) ThrowFileFault(error, true);
-  in.paths.Created(*name);
-  return f;
+  if (!writer.Open(*name, error)) ThrowFileFault(error, true);
+  replacefile::EnrollForSignals(&writer, true);
 }
 
 void OpenDataFile(Interp& in, Arg arg) {
@@ -60,7 +59,11 @@ void OpenDataFile(Interp& in, Arg arg) {
   DataFile& data = *in.dataFile;
   data.state = static_cast<int16_t>(mode + 1);
   if (path.view().find(u'\0') != TextView::npos) ThrowFileFault(EINVAL, mode == 1);
-  data.file = mode == 0 ? OpenForReading(in, path) : OpenForWriting(in, path);
+  if (mode == 0) {
+    data.file = OpenForReading(in, path);
+  } else {
+    OpenForWriting(in, path, data.writer);
+  }
 }
 
 }  // namespace

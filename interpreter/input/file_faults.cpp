@@ -23,12 +23,12 @@ void ThrowFileFault(int error, bool writing) {
       ThrowFault(52, u"ファイル名または番号が不正です。");
     case ENOSPC:
     case EDQUOT:
-      ThrowFault(61, u"ディスクの空き容量が不足しています。");
+      ThrowFault(kFaultDiskFull);
     case EMFILE:
     case ENFILE:
       ThrowFault(67, u"ファイルが多すぎます。");
     default:
-      ThrowFault(57, u"デバイス I/O エラーです。");
+      ThrowFault(kFaultDeviceIo);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "options.h"
 #include "paths.h"
 #include "qt_host.h"
+#include "replace_file.h"
 #include "sdl_audio_output.h"
 #include "sound/music.h"
 #include "sound/sound.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
   int early = quorel::ParseOptions(argc, argv, options);
   if (early >= 0) return early;
   if (options.check) return CheckOnly(options);
+  // A signal that ends the program keeps the data file written so far.
+  replacefile::InstallSignalHandlers();
   desktop::ChoosePlatform(options.headless);
   ApplicationAtExit app(new QApplication(argc, argv));
   // The installed icon and menu entry, so that the desktop shows the window as quorel.

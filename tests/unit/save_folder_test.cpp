@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -161,12 +162,14 @@ TEST_F(SaveFolderTest, AWritableGameFolderKeepsItsFilesUnlessACopyIsSavedAlready
   EXPECT_EQ(paths.ForReading(U(Game("score.txt"))).host, Game("score.txt")) << "no game, no save folder";
 }
 
-TEST_F(SaveFolderTest, ASaveFolderThatCannotBeMadeLeavesTheNameAndSaysWhy) {
+// The game's own folder is never written in the save folder's place.
+TEST_F(SaveFolderTest, ASaveFolderThatCannotBeMadeRefusesTheWriteAndSaysWhy) {
   Touch(dir_ / "file");
   Resolver paths;
   Start(paths, dir_ / "file" / "saves");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), Game("score.txt"));
+  EXPECT_EQ(paths.ForWriting(U(Game("score.txt"))), std::nullopt);
+  EXPECT_EQ(paths.WriteError(), EACCES);
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find((dir_ / "file" / "saves").string()), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -179,11 +182,15 @@ TEST_F(SaveFolderTest, ALinkInTheSaveFolderCannotLeadOutOfIt) {
   fs::create_directories(dir_ / "elsewhere");
   fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "saves" / "maps");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(paths.ForWriting(U(Game("maps/a.txt"))), Game("maps/a.txt"));
+  EXPECT_EQ(paths.ForWriting(U(Game("maps/a.txt"))), std::nullopt);
   EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "a.txt"));
+  EXPECT_EQ(paths.WriteError(), EACCES);
   Touch(dir_ / "elsewhere" / "b.txt");  // a copy seen through the link is not written either
-  EXPECT_EQ(paths.ForWriting(U(Game("maps/b.txt"))), Game("maps/b.txt"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(paths.ForWriting(U(Game("maps/b.txt"))), std::nullopt);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(paths.ForWriting(U(Game("none/c.txt"))), std::nullopt);
+  EXPECT_EQ(paths.WriteError(), ENOENT) << "a folder missing in the game";
 }
 
 // Saves made when the folder was named after the start script: the start script's own
