@@ -85,7 +85,9 @@ size_t LineIndex::Offset(Position p) const {
   size_t i = starts_[p.line];
   for (int32_t units = 0; i < end && units < p.character;) {
     int n;
-    i += UnitBytes(text_, i, cp932_, n);
+    size_t bytes = UnitBytes(text_, i, cp932_, n);
+    if (units + n > p.character) break;  // inside a surrogate pair: before it
+    i += bytes;
     units += n;
   }
   return std::min(i, end);

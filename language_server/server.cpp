@@ -304,7 +304,9 @@ void Server::State::PublishDiagnostics(std::vector<std::string>& out) {
       const Finding& f = analysis.findings[k];
       const std::string& host = analysis.hosts[k];
       Json& list = byUri[UriOfPath(host)];
-      list.push_back(DiagnosticOf(f, analysis.Find(host)));
+      Json diagnostic = DiagnosticOf(f, analysis.Find(host));
+      // A script reached from two start scripts is reported once.
+      if (std::find(list.begin(), list.end(), diagnostic) == list.end()) list.push_back(std::move(diagnostic));
     }
   }
   std::set<std::string> now;
