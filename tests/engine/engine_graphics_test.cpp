@@ -10,6 +10,7 @@
 
 #include "core/commands.h"
 #include "core/host.h"
+#include "fake_host.h"
 #include "core/startup.h"
 #include "graphics/pages.h"
 #include "graphics/picture_files.h"
@@ -18,24 +19,6 @@ namespace quorel {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeHost : public Host {
- public:
-  void SetCaption(const Text&) override {}
-  int MessageBox(int, const Text&, const Text& text, bool) override {
-    boxes.push_back(text);
-    return kAnswerOk;
-  }
-  std::optional<Text> InputBox(const Text&, const Text&) override { return std::nullopt; }
-  Text FileDialog(bool, const Text&, const Text&) override { return {}; }
-  void ProcessEvents() override {}
-  void WaitForEvents(int) override {}
-  bool CloseRequested() const override { return false; }
-  uint32_t TickCount() override { return 0; }
-  uint16_t KeyState(int) override { return 0; }
-
-  std::vector<Text> boxes;
-};
 
 // Every character is a solid block: 2 + (code % 3) pixels wide and 5 high, its
 // bottom row on the baseline, one pixel from the pen; advances are block + 2.
