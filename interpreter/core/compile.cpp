@@ -70,9 +70,12 @@ void CompileAssignmentStatement(Statement& st) {
     st.source = &a.value->terms[1].operand;
   } else if (numbers && !t.element) {
     st.op = Statement::kOpNumberAssign;
-  } else if (numbers && t.index->terms.size() == 1 && t.index->terms[0].operand.kind == Operand::kVariable) {
+  } else if (a.direct && t.element && !t.index->numeric.empty() && (numbers || a.value->terms.size() == 1)) {
+    // "$a[index] = numbers" or "$a[index] = one operand".
     st.op = Statement::kOpElementAssign;
-    st.targetIndex = &t.index->terms[0].operand;
+    st.indexTerms = t.index->numeric.data();
+    st.indexEnd = st.indexTerms + t.index->numeric.size();
+    if (!numbers) st.source = &a.value->terms[0].operand;
   }
 }
 

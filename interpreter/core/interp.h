@@ -110,8 +110,10 @@ struct Statement {
   const NumberTerm* terms = nullptr;
   const NumberTerm* termsEnd = nullptr;
   const Operand* source = nullptr;
-  // kOpElementAssign: the value's terms, and the plain variable that is the index.
-  const Operand* targetIndex = nullptr;
+  // kOpElementAssign: the number terms of the target's index; the value's terms, or
+  // its one operand (`source`).
+  const NumberTerm* indexTerms = nullptr;
+  const NumberTerm* indexEnd = nullptr;
   mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
   std::shared_ptr<Assignment> assignment;
   TextView commandWord;        // the table's word, for CurrentCommand

@@ -108,13 +108,24 @@ namespace {
   return true;
 }
 
-// "$a[$i] = numbers" into an element that holds a number, its index a plain
-// variable holding a whole number; false when the assignment must take its
-// general path (which raises what this cannot see).
-[[gnu::always_inline]] inline bool AssignNumberToElement(VariableTable& vars, const Statement& st) {
-  int32_t slot = ElementSlotAt(vars, st.assignment->target.slot, st.targetIndex->slot);
+// "$a[index] = numbers" into an element that holds a number, or "$a[index] = one
+// operand", the index numbers that come to a whole number inside the array; false
+// when the assignment must take its general path (which raises what this cannot see).
+[[gnu::always_inline]] inline bool AssignToElement(VariableTable& vars, const Statement& st) {
+  int32_t entry = st.assignment->target.slot, at;
+  double index;
+  if (entry == 0 || !EvaluateNumberTerms(vars, st.indexTerms, st.indexEnd, index) || !WholeIndex(index, at))
+    return false;
+  int32_t slot = vars.ElementSlot(entry, at);
+  if (slot == 0) return false;
+  if (st.source) {
+    const ScriptValue* value = PlacedValue(vars, *st.source);
+    if (!value) return false;
+    vars.Assign(slot, *value);
+    return true;
+  }
   double n;
-  if (slot == 0 || vars.Slot(slot).isString || !EvaluateNumberTerms(vars, st.terms, st.termsEnd, n)) return false;
+  if (vars.Slot(slot).isString || !EvaluateNumberTerms(vars, st.terms, st.termsEnd, n)) return false;
   vars.SetNumber(slot, n);
   return true;
 }
@@ -251,7 +262,7 @@ append:
   QUOREL_PASS_NEXT();
 elementAssign:
   in.currentCommand = kAssignmentWord;
-  if (traced || !AssignNumberToElement(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
+  if (traced || !AssignToElement(in.vars, *st)) ExecuteAssignment(in.vars, *st->assignment, false);
   QUOREL_PASS_NEXT();
 loop:
   in.currentCommand = st->commandWord;

@@ -64,11 +64,13 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // The value when every operand is a number, without building a ScriptValue;
 // false when the general Evaluate must work it out (it raises what this would).
 // Whether a value is a whole number in the 32-bit range: then it is its own rounding.
-[[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {
-  double d = i.number;
-  if (i.isString || !(d >= -2147483648.0 && d <= 2147483647.0)) return false;
+[[gnu::always_inline]] inline bool WholeIndex(double d, int32_t& index) {
+  if (!(d >= -2147483648.0 && d <= 2147483647.0)) return false;
   index = static_cast<int32_t>(d);
   return d == index;
+}
+[[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {
+  return !i.isString && WholeIndex(i.number, index);
 }
 // The slot of the element of the array at `entry` whose index is the whole number
 // that the slot `indexSlot` holds; 0 when either is not found yet, the index is not
@@ -79,8 +81,16 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
   return vars.ElementSlot(entry, at);
 }
 bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, const NumberTerm* end, double& out);
-// One constant, one variable already found, or such a variable and an exact
-// constant, are worked out here; the rest there.
+// The value of a variable already found, or of an element indexed by one; null
+// when the term reads from elsewhere or its places are not found yet.
+[[gnu::always_inline]] inline const ScriptValue* FoundValue(const VariableTable& vars, const NumberTerm& t) {
+  int32_t slot = t.source == NumberTerm::kVariable          ? t.slot
+                 : t.source == NumberTerm::kElementByVariable ? ElementSlotAt(vars, t.slot, t.indexSlot)
+                                                               : 0;
+  return slot != 0 ? &vars.Slot(slot) : nullptr;
+}
+// One constant, one variable or element already found, or such a variable and an
+// exact constant, a variable or an element, are worked out here; the rest there.
 [[gnu::always_inline]] inline bool EvaluateNumberTerms(const VariableTable& vars, const NumberTerm* t,
                                                      const NumberTerm* end, double& out) {
   // No terms (an expression with a string literal) or more than two go there.
@@ -98,11 +108,7 @@ bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, 
       out = ApplyOperator<true>(v.number, second.op, second.constant);
       return true;
     }
-    // A variable or an element indexed by one, each already found.
-    int32_t slot = second.source == NumberTerm::kVariable          ? second.slot
-                   : second.source == NumberTerm::kElementByVariable ? ElementSlotAt(vars, second.slot, second.indexSlot)
-                                                                     : 0;
-    const ScriptValue* r = slot != 0 ? &vars.Slot(slot) : nullptr;
+    const ScriptValue* r = FoundValue(vars, second);
     if (r && !r->isString) {
       out = ApplyOperator(v.number, second.op, r->number);
       return true;
@@ -110,6 +116,13 @@ bool EvaluateSeveralNumberTerms(const VariableTable& vars, const NumberTerm* t, 
   } else if (oneTerm && t->source == NumberTerm::kConstant) {
     out = t->constant;
     return true;
+  } else if (oneTerm && t->source == NumberTerm::kElementByVariable) {
+    int32_t slot = ElementSlotAt(vars, t->slot, t->indexSlot);
+    if (slot != 0) {
+      const ScriptValue& v = vars.Slot(slot);
+      out = v.number;
+      return !v.isString;
+    }
   }
   return EvaluateSeveralNumberTerms(vars, t, end, out);
 }

@@ -45,6 +45,21 @@ class Generator {
 
   std::string Number() { return OneOf<std::string>({"$a", "$b", "$c", "$i", "$j"}); }
   std::string Index() { return OneOf<std::string>({"$i", "$j", "0", "1", "2", "3", "$r0", "\"1\""}); }
+  // A target's index: an expression, which may come to a fraction, a string or a
+  // number outside the array.
+  std::string TargetIndex() {
+    if (Chance(3)) return Index();
+    std::string e = OneOf<std::string>({"$i", "$j", "$a", "$k", "$r0", "$r1"});
+    if (!counters_.empty() && Chance(2)) e = OneOf(counters_);
+    return e + OneOf<std::string>({"+", "-", "*", "/", "%"}) +
+           OneOf<std::string>({"1", "2", "3", "$j", "0.5", "$a", "\"1\""});
+  }
+  // "$m[index]=" a number expression or one operand of any kind.
+  std::string ElementStore() {
+    std::string value = Chance(2) ? NumberExpression()
+                                  : OneOf<std::string>({"$s", "$t", "\"x\"", "$m[$i]", "$m[$j]", "$w[1]", "$a", "7"});
+    return "$m[" + TargetIndex() + "]=" + value;
+  }
   // A number: a constant, a variable, an element or the counter of a loop around.
   std::string NumberOperand() {
     switch (Pick(0, 7)) {
@@ -97,9 +112,9 @@ class Generator {
 
   // One statement, or a block of them at most `depth` levels deeper.
   void Statement(int depth) {
-    switch (Pick(0, depth >= 3 ? 11 : 22)) {
+    switch (Pick(0, depth >= 3 ? 11 : 23)) {
       case 0: case 1: case 2: Emit(Assignment()); return;
-      case 3: Emit("$m[" + Index() + "]=" + NumberExpression()); return;
+      case 3: Emit(Chance(2) ? "$m[" + Index() + "]=" + NumberExpression() : ElementStore()); return;
       case 4: Emit(OneOf<std::string>({"$s", "$t"}) + "=" + OneOf<std::string>({"$s", "$t"}) + "+" + StringOperand()); return;
       case 5: case 6: Emit(Print()); return;
       case 7: Emit(OneOf<std::string>({"/len", "/val", "/str"}) + " " + Number() + "," + Expression()); return;
@@ -115,6 +130,7 @@ class Generator {
       case 16: Backward(depth); return;
       case 17: ArgumentBrace(depth); return;
       case 18: Emit(OneOf<std::string>({"$s", "$t"}) + "=$w[" + Index() + "]"); return;
+      case 21: Swap(depth); return;
       case 19: ElseChain(depth); return;
       case 20: Emit(Filler()); return;
       default: Emit(Number() + "=" + Number() + "+" + std::to_string(Pick(1, 3)));
@@ -177,6 +193,22 @@ class Generator {
       counters_.pop_back();
       Emit("/loop");
     }
+  }
+
+  // A compare and swap of neighbouring elements, as a sort does, over a few rounds.
+  void Swap(int depth) {
+    std::string counter = "$r" + std::to_string(loops_++);
+    Emit("/repeat " + counter + ",0," + std::to_string(Pick(1, 3)));
+    Emit("$k=" + counter + OneOf<std::string>({"+1", "-1", "*2", "+$j"}));
+    Emit("/if $m[" + counter + "]" + Comparison() + "$m[$k] {");
+    Emit("$v=$m[" + counter + "]");
+    Emit("$m[" + counter + "]=$m[$k]");
+    Emit(OneOf<std::string>({"$m[$k]=$v", "$m[" + counter + "+1]=$v", "$m[$k]=$v+" + NumberOperand()}));
+    counters_.push_back(counter);
+    Body(depth);
+    counters_.pop_back();
+    Emit("}");
+    Emit("/loop");
   }
 
   // A block closed in an argument piece of a command given too few arguments, so
