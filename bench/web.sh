@@ -32,7 +32,7 @@ for prog in "$native" "$node"; do
 done
 printf '%-10s %9s %9s %7s %9s\n' bench native_ms node_ms node/nat net_ratio
 printf '%-10s %9s %9s\n' start "${empty[$native]}" "${empty[$node]}"
-for b in arith calls arrays strings branches loops; do
+for b in arith calls arrays sort arraysum strings branches loops; do
   sed 's/$/\r/' "bench/$b.qrs" > "$work/$b.qrs"
   n=$(for _ in $(seq "$runs"); do timed "$native" "$work/$b.qrs"; done | median)
   w=$(for _ in $(seq "$runs"); do timed "$node" "$work/$b.qrs"; done | median)
