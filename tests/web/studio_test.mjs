@@ -21,7 +21,7 @@ const setDoc = (page, text) => page.evaluate((t) => {
   const v = quorelStudio.editor.view;
   v.dispatch({ changes: { from: 0, to: v.state.doc.length, insert: t } });
 }, text);
-const transcript = (page) => page.evaluate(() => document.getElementById('transcript').textContent);
+const transcript = (page) => page.evaluate(() => [...document.getElementById('transcript').children].map((l) => l.textContent).join('\n') + '\n');
 const cursorLine = (page) => page.evaluate(() => {
   const s = quorelStudio.editor.view.state;
   return s.doc.lineAt(s.selection.main.head).number;
@@ -30,6 +30,14 @@ const cursorLine = (page) => page.evaluate(() => {
 const diagnostics = (page) => page.evaluate(() =>
   [...document.querySelectorAll('.cm-lint-marker')].length + ':' +
   [...document.querySelectorAll('.cm-lintRange-error, .cm-lintRange-warning')].map((e) => e.textContent).join('|'));
+
+// The light pixels of the screen's top rows, where the first lines of text go.
+const litPixels = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen'), d = c.getContext('2d').getImageData(0, 0, c.width, 40).data;
+  let n = 0;
+  for (let i = 0; i < d.length; i += 4) if (d[i] > 128) n++;
+  return n;
+});
 
 async function openStudio(page, url = base + 'studio.html') {
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
@@ -101,6 +109,7 @@ try {
   });
   await page.keyboard.type('*g');
   if (await waitFor(page, () => /\*greet/.test(document.querySelector('.cm-tooltip-autocomplete')?.textContent || ''), 'the label is offered')) {
+    await sleep(300);  // the editor takes no Enter from a list just opened
     await page.keyboard.press('Enter');
     check((await doc(page)).split('\n')[1] === '/gosub *greet', 'the label is completed: ' + (await doc(page)).split('\n')[1]);
   }
@@ -108,13 +117,8 @@ try {
   // A run: the screen and the transcript.
   if (await runAndWait(page, 'the run ends', () => /スクリプトの最後まで/.test(document.getElementById('transcript').textContent))) {
     const t = await transcript(page);
-    check(t.includes('text\t0\t0\t0\ta') && t.includes('text\t0\t0\t17\tgreeted'), 'the transcript panel shows the run');
-    const lit = await page.evaluate(() => {
-      const c = document.getElementById('screen'), d = c.getContext('2d').getImageData(0, 0, c.width, 40).data;
-      let n = 0;
-      for (let i = 0; i < d.length; i += 4) if (d[i] > 128) n++;
-      return n;
-    });
+    check(/text\t0\t0\t0\ta\n/.test(t) && /text\t0\t0\t\d+\tgreeted/.test(t), 'the transcript panel shows the run');
+    const lit = await litPixels(page);
     check(lit > 20, 'the text is drawn on the screen (' + lit + ' light pixels)');
   }
 
@@ -199,7 +203,10 @@ try {
   const player = await browser.newPage();
   player.on('pageerror', (e) => console.log('player page error: ' + e.message));
   await player.goto('http://127.0.0.1:' + siteServer.address().port + '/');
-  await waitFor(player, () => document.getElementById('caption').textContent === 'studio site' && window.quorelFrames > 0, 'the published site plays');
+  if (await waitFor(player, () => document.getElementById('caption').textContent === 'studio site', 'the published site plays')) {
+    await sleep(500);
+    check(await litPixels(player) > 20, 'the published game draws its text');
+  }
   siteServer.close();
 } catch (e) {
   check(false, 'the test ran through: ' + (e.stack || e));

@@ -296,7 +296,6 @@ async function run() {
   if (!project.files[project.start]) { note('最初に実行するスクリプト (★) がありません。'); return; }
   transcript.textContent = '';
   tracePanel.textContent = '';
-  window.quorelFirstFrameAt = 0;
   window.quorelRunAt = performance.now();
   running(true);
   showTab($('trace').checked ? 'trace-panel' : 'transcript');

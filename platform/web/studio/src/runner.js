@@ -31,6 +31,7 @@ export class Runner {
   constructor(page) {
     this.page = page;
     this.view = new Screen(page.canvas, page.stage);
+    addEventListener('resize', () => this.view.fit());
     this.input = new Input(page.canvas, page.canvas, () => this.session !== null);
     this.boxes = new Boxes(this.input, page.canvas);
     this.glyphs = new Glyphs('', (family) => page.note('フォント ' + family + ' を読み込めませんでした。'));
@@ -56,6 +57,7 @@ export class Runner {
   // Runs `project` from its start script; `trace` asks for the trace too.
   async run(project, { trace = false } = {}) {
     this.stop();
+    this.view.firstFrameAt = 0;
     const page = this.page;
     const me = { ended: false, sound: new Sound(() => page.note('音はクリックかキーを押したときに始まります。'), () => {}) };
     this.session = me;

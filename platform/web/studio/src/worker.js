@@ -92,20 +92,24 @@ function hover({ textDocument, position }) {
     range: { start: { line: position.line, character: from }, end: { line: position.line, character: to } } };
 }
 
+// Command words after "/", labels after /go and /gosub, variables after "$"; each
+// replaces the word typed so far, its sigil included.
 function completion({ textDocument, position }) {
   const text = texts.get(textDocument.uri) || '';
-  const { line } = wordAt(text, position);
-  const before = line.slice(0, position.character);
-  if (/^\s*\/(go|gosub)\s+\*?[^\s,:]*$/i.test(before) || /(^|[:,{])\s*\*[^\s,:]*$/.test(before)) {
-    const labels = [...new Set([...text.matchAll(/^\s*\*([^\s;:,]+)/gm)].map((m) => m[1]))];
-    return labels.map((l) => ({ label: '*' + l, kind: 18, filterText: '*' + l, insertText: (before.endsWith('*') || /\*[^\s,:]*$/.test(before)) ? l : '*' + l }));
+  const before = (text.split('\n')[position.line] || '').slice(0, position.character);
+  const item = (label, kind, from, detail) => ({ label, kind, detail,
+    textEdit: { newText: label, range: { start: { line: position.line, character: from }, end: position } } });
+  const label = /^(\s*\/go(?:sub)?\s+)(\*?[^\s,:]*)$/i.exec(before);
+  if (label) {
+    const labels = new Set([...text.matchAll(/^\s*\*([^\s;:,]+)/gm)].map((m) => '*' + m[1]));
+    return [...labels].map((l) => item(l, 18, label[1].length));
   }
-  const m = /(\/[a-z]*|\$[^\s,:=+\-*/%^&|~<>!"{}[\]]*)$/i.exec(before);
-  if (!m) return [];
-  if (m[1][0] === '/')
-    return Object.entries(commands).map(([word, e]) => ({ label: word, kind: 14, detail: e.usage }));
-  const vars = [...new Set([...text.matchAll(/\$[^\s,:=+\-*/%^&|~<>!"{}[\];]+/g)].map((v) => v[0].toLowerCase()))];
-  return vars.map((v) => ({ label: v, kind: 6 }));
+  const word = /(\/[a-z]*|\$[^\s,:=+\-*/%^&|~<>!"{}[\];]*)$/i.exec(before);
+  if (!word) return [];
+  const from = before.length - word[1].length;
+  if (word[1][0] === '/') return Object.entries(commands).map(([w, e]) => item(w, 14, from, e.usage));
+  const vars = new Set([...text.matchAll(/\$[^\s,:=+\-*/%^&|~<>!"{}[\];]+/g)].map((v) => v[0].toLowerCase()));
+  return [...vars].map((v) => item(v, 6, from));
 }
 
 const handlers = {
