@@ -71,6 +71,7 @@ std::unique_ptr<ScriptOutline> Outline(const Interp& in, std::string path, std::
   for (size_t i = 1; i < end;) {
     int32_t piece = static_cast<int32_t>(i);
     const Statement& st = StatementOf(in, in.pieces[i++]);
+    size_t firstVariable = o->variables.size();  // the statement's own from here
     AddVariables(in.pieces[piece].text, piece, o->variables);
     if (st.kind != Statement::kCommand && st.kind != Statement::kAssign) continue;
     OutlineStatement s{piece, u"", false, 0};
@@ -87,21 +88,16 @@ std::unique_ptr<ScriptOutline> Outline(const Interp& in, std::string path, std::
         AddVariables(in.pieces[i].text, static_cast<int32_t>(i), o->variables);
       }
       if (s.word == u"/gosub") o->subroutines.insert(GosubLabelName(st.argText));
-      if (s.word == u"/go" || s.word == u"/gosub") {
-        // a label, not a variable
-        o->variables.erase(std::remove_if(o->variables.begin(), o->variables.end(),
-                                          [&](const VariablePlace& v) { return v.span.piece == piece; }),
-                           o->variables.end());
-      }
+      if (s.word == u"/go" || s.word == u"/gosub") o->variables.resize(firstVariable);  // a label, not a variable
       if (s.word == u"/array" && args.size() == 2)
         o->arraySizes.emplace(LowerCase(StripSpaces(args[0])), Text(args[1]));
       if (s.known) AddCommandUses(s.word, args, uses);
     }
     // The first place of each stored name in the statement is its store.
     for (const Text& name : uses.stores)
-      for (VariablePlace& v : o->variables)
-        if (v.span.piece >= piece && v.span.piece <= piece + s.further && v.name == name) {
-          v.store = true;
+      for (size_t k = firstVariable; k < o->variables.size(); ++k)
+        if (o->variables[k].name == name) {
+          o->variables[k].store = true;
           break;
         }
     o->statements.push_back(std::move(s));
