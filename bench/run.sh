@@ -11,7 +11,7 @@ quorel=$(realpath "${1:-$here/../build/bin/quorel}")
 runs=${2:-5}
 shift $(( $# < 2 ? $# : 2 ))
 benches=("$@")
-[ ${#benches[@]} -gt 0 ] || benches=(arith calls arrays sort arraysum strings scan textfuncs branches loops sprites text)
+[ ${#benches[@]} -gt 0 ] || benches=(arith calls arrays sort arraysum strings scan textfuncs branches loops sprites text saves)
 
 if ! command -v lua5.4 > /dev/null; then
   sudo=; [ "$(id -u)" -eq 0 ] || sudo=sudo
