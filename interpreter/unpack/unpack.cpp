@@ -14,6 +14,7 @@
 
 #include "paths.h"
 #include "regular_file.h"
+#include "utf8.h"
 
 namespace unpack {
 
@@ -25,7 +26,48 @@ constexpr const char* kUsage = "usage: quorel --unpack ARCHIVE [FOLDER]\n";
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
-// The entry's name: names not marked as UTF-8 are read as code page 932.
+bool IsUtf8(std::string_view bytes) {
+  char32_t c;
+  for (size_t i = 0; i < bytes.size();) {
+    size_t used = utf8::decodeAt(bytes, i, c);
+    if (c == 0xFFFD && used == 1) return false;
+    i += used;
+  }
+  return true;
+}
+
+// A reader of the archive from the start of `fd`, and whether it opened.
+archive* OpenArchive(int fd, const char* options, bool& opened) {
+  archive* a = archive_read_new();
+  archive_read_support_filter_all(a);
+  archive_read_support_format_all(a);
+  if (options) archive_read_set_options(a, options);
+  opened = archive_read_open_fd(a, fd, 65536) == ARCHIVE_OK;
+  return a;
+}
+
+// Whether the archive is a zip and the name of every entry is valid UTF-8, as names
+// zipped on Linux are and code page 932 names with Japanese in them almost never
+// are. Reads the archive through once, from the start of `fd`, and goes back there.
+bool ZipNamesAreUtf8(int fd) {
+  bool opened, zip = false, all = true;
+  archive* a = OpenArchive(fd, nullptr, opened);
+  archive_entry* entry;
+  for (int r = opened ? ARCHIVE_OK : ARCHIVE_FATAL; all && r != ARCHIVE_EOF && r >= ARCHIVE_WARN;) {
+    r = archive_read_next_header(a, &entry);
+    if (r == ARCHIVE_OK || r == ARCHIVE_WARN) {
+      const char* raw = archive_entry_pathname(entry);
+      all = raw && IsUtf8(raw);
+      zip = (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+    }
+  }
+  archive_read_free(a);
+  lseek(fd, 0, SEEK_SET);
+  return zip && all;
+}
+
+// The entry's name, converted by the archive reader as the whole archive's names
+// call for: names not marked as UTF-8 are read as code page 932 unless all are UTF-8.
 std::u16string EntryName(archive_entry* entry) {
   if (const char* utf8 = archive_entry_pathname_utf8(entry)) return paths::FromHostBytes(utf8);
   const char* raw = archive_entry_pathname(entry);
@@ -154,17 +196,14 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
                  error == EINVAL ? "not a regular file" : std::strerror(error));
     return 1;
   }
-  archive* a = archive_read_new();
-  archive_read_support_filter_all(a);
-  archive_read_support_format_all(a);
-  archive_read_set_options(a, "hdrcharset=CP932");
+  bool opened;
+  archive* a = OpenArchive(fd, ZipNamesAreUtf8(fd) ? "hdrcharset=UTF-8" : "hdrcharset=CP932", opened);
   int status = 1;
   int written = 0;
   archive_entry* first = nullptr;
   std::error_code ec;
   // The first entry is read before the folder is made: a file that is no archive makes nothing.
-  int r = ARCHIVE_FATAL;
-  if (archive_read_open_fd(a, fd, 65536) == ARCHIVE_OK) r = archive_read_next_header(a, &first);
+  int r = opened ? archive_read_next_header(a, &first) : ARCHIVE_FATAL;
   if (r < ARCHIVE_WARN) {
     std::fprintf(err, "quorel: cannot read %s: %s\n", name.c_str(), archive_error_string(a));
   } else if (fs::create_directories(folder, ec); ec) {

@@ -37,17 +37,20 @@ uint16_t Crc16(const std::string& data) {
 struct Entry {
   std::string name;  // raw bytes as the archive stores them
   std::string data;
+  bool utf8Flag = false;
 };
 
-// A zip file of stored entries whose names carry no UTF-8 flag, as Windows zippers wrote them.
+// A zip file of stored entries whose names carry no UTF-8 flag (unless the entry
+// says so), as Windows zippers wrote them.
 std::string Zip(const std::vector<Entry>& entries) {
   std::string file, central;
   for (const Entry& e : entries) {
     uint32_t offset = static_cast<uint32_t>(file.size());
     uint32_t crc = Crc32(e.data), size = static_cast<uint32_t>(e.data.size());
     bool folder = !e.name.empty() && e.name.back() == '/';
+    uint32_t flags = e.utf8Flag ? 0x800 : 0;
     Put(file, 0x04034b50, 4);
-    for (uint32_t v : {20u, 0u, 0u, 0u}) Put(file, v, 2);  // version, flags, stored, time
+    for (uint32_t v : {20u, flags, 0u, 0u}) Put(file, v, 2);  // version, flags, stored, time
     Put(file, 0x21, 2);                                     // date: 1980-01-01
     Put(file, crc, 4);
     Put(file, size, 4);
@@ -56,7 +59,7 @@ std::string Zip(const std::vector<Entry>& entries) {
     Put(file, 0, 2);
     file += e.name + e.data;
     Put(central, 0x02014b50, 4);
-    for (uint32_t v : {20u, 20u, 0u, 0u, 0u}) Put(central, v, 2);
+    for (uint32_t v : {20u, 20u, flags, 0u, 0u}) Put(central, v, 2);
     Put(central, 0x21, 2);
     Put(central, crc, 4);
     Put(central, size, 4);
@@ -129,13 +132,18 @@ class Unpack : public testing::Test {
 
 const std::string kScript = "/pload 1,$@form+\"データ\\表.BMP\",0,0\n/msg \"ok\"\n";
 
-TEST_F(Unpack, ZipAndLzhNamesAreDecodedFromCodePage932AndTheStartScriptIsNamed) {
+std::string OnePixelBitmap() {
   std::string picture = "BM";  // 1 by 1 pixel, 24 bits
   for (uint32_t v : {58u, 0u, 54u, 40u, 1u, 1u}) Put(picture, v, 4);
   Put(picture, 1, 2);
   Put(picture, 24, 2);
   for (int i = 0; i < 6; ++i) Put(picture, 0, 4);
   Put(picture, 0x00FF0000, 4);
+  return picture;
+}
+
+TEST_F(Unpack, ZipAndLzhNamesAreDecodedFromCodePage932AndTheStartScriptIsNamed) {
+  const std::string picture = OnePixelBitmap();
   const std::string game = Raw932(u"ゲーム");
   harness::WriteFile(dir_ / "game.zip", Zip({{game + "/", ""},
                                              {game + "/START.QRS", *harness::ToScriptBytes(kScript)},
@@ -160,6 +168,35 @@ TEST_F(Unpack, ZipAndLzhNamesAreDecodedFromCodePage932AndTheStartScriptIsNamed) 
     EXPECT_EQ(harness::SplitLines(harness::ReadFile(dir_ / "t")),
               (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\tok"}));
   }
+}
+
+// A game zipped on Linux by `zip -r`: UTF-8 names without the zip's UTF-8 flag.
+TEST_F(Unpack, AZipWhoseNamesAreAllUtf8IsReadAsUtf8) {
+  fs::create_directories(dir_ / "src" / "ゲーム" / "データ");
+  harness::WriteFile(dir_ / "src" / "ゲーム" / "START.QRS", *harness::ToScriptBytes(kScript));
+  harness::WriteFile(dir_ / "src" / "ゲーム" / "データ" / "表.bmp", OnePixelBitmap());
+  harness::RunResult zip = harness::Run({"/usr/bin/zip", "-q", "-r", "../game.zip", "ゲーム"}, dir_ / "src");
+  ASSERT_EQ(zip.exitCode, 0) << zip.err;
+  harness::RunResult r = Run({"game.zip"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  fs::path start = dir_ / "game" / "ゲーム" / "START.QRS";
+  EXPECT_EQ(r.out, start.string() + "\n") << r.err;
+  EXPECT_EQ(harness::ReadFile(dir_ / "game" / "ゲーム" / "データ" / "表.bmp"), OnePixelBitmap());
+  harness::RunResult run = harness::Run({QUOREL_BIN, "--headless", "--transcript", "t", start.string()}, dir_);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(harness::SplitLines(harness::ReadFile(dir_ / "t")),
+            (std::vector<std::string>{"title\tQuorel Ver0.98.2", "text\t0\t0\t0\tok"}));
+}
+
+// One code page 932 name makes the archive's unmarked names code page 932; a name
+// marked as UTF-8 stays UTF-8.
+TEST_F(Unpack, AnArchiveWithACodePage932NameReadsOnlyMarkedNamesAsUtf8) {
+  harness::WriteFile(dir_ / "mixed.zip", Zip({{Raw932(u"表.txt"), "a"},
+                                              {"\xE8\xA1\xA8.txt", "b"},
+                                              {"\xE8\xA1\xA8\xE7\xB4\x99.txt", "c", true}}));
+  harness::RunResult r = Run({"mixed.zip"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"mixed.zip", "mixed/表.txt", "mixed/表紙.txt", "mixed/陦ｨ.txt"}));
 }
 
 TEST_F(Unpack, EntriesThatWouldLeaveTheFolderAreRefusedByName) {
