@@ -11,6 +11,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libasound2-dev fluid-soundfont-gm
   libarchive-dev libstb-dev libjpeg-dev
   xvfb xdotool x11-apps imagemagick xauth
+  # the picture fixtures' generator: Pillow's pixels as the reference, jpegtran for arithmetic coding
+  python3-pil libjpeg-turbo-progs
   dpkg-dev xdg-utils libfile-mimeinfo-perl desktop-file-utils shared-mime-info man-db groff-base
   clang libclang-rt-14-dev
   # the web build (make web) and its tests in headless Chromium

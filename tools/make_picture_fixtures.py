@@ -5,6 +5,12 @@ depth and compression, as GIF, JPEG, PNG and icons, and damaged files.
 The bitmaps are written byte by byte here; GIF, JPEG and the PNG icon come from
 ImageMagick's `convert`. Run from the repository root:
     python3 tools/make_picture_fixtures.py tests/pictures
+
+With a second folder, also the pictures that decoders have got wrong, each with
+NAME.ref.bmp beside it, the pixels Pillow (libjpeg) gives for it; a GIF without a
+clear code first, JPEG with chroma halved across, arithmetic-coded JPEG (made by
+jpegtran) and a bitmap of 10-bit channels, whose pixels are bits24.bmp's:
+    /usr/bin/python3 tools/make_picture_fixtures.py tests/pictures tests/scripts/graphics/picture_faults.files
 """
 import os
 import struct
@@ -203,6 +209,95 @@ def icon_32bit():
     return struct.pack("<HHH", 0, 1, 1) + entry + dib
 
 
+def lzw_codes(indices, min_size, clear_first):
+    """The codes of a GIF's image data and their widths in bits."""
+    clear = 1 << min_size
+    size = min_size + 1
+    table = {(i,): i for i in range(clear)}
+    next_code = clear + 2
+    codes = [(clear, size)] if clear_first else []
+    word = ()
+    for k in indices:
+        if word + (k,) in table:
+            word += (k,)
+            continue
+        codes.append((table[word], size))
+        table[word + (k,)] = next_code
+        next_code += 1
+        # The decoder widens its codes one entry later than this table grows.
+        if next_code - 1 == 1 << size and size < 12:
+            size += 1
+        word = (k,)
+    codes.append((table[word], size))
+    codes.append((clear + 1, size))
+    return codes
+
+
+def gif_without_clear_code():
+    """The 16-colour pattern, its image data starting straight with a pixel's code."""
+    bits = value = 0
+    data = bytearray()
+    for code, width in lzw_codes([index(x, y, 16) for y in range(H) for x in range(W)], 4, False):
+        value |= code << bits
+        bits += width
+        while bits >= 8:
+            data.append(value & 0xFF)
+            value >>= 8
+            bits -= 8
+    if bits:
+        data.append(value)
+    blocks = b"".join(bytes((len(data[i:i + 255]),)) + data[i:i + 255] for i in range(0, len(data), 255))
+    screen = b"GIF89a" + struct.pack("<HHBBB", W, H, 0xF3, 0, 0) + bytes(c for rgb in PALETTE for c in rgb)
+    return screen + b"\x2C" + struct.pack("<HHHHB", 0, 0, W, H, 0) + b"\x04" + blocks + b"\x00\x3B"
+
+
+def wide_channels():
+    """32 bits a pixel, 10 bits a channel: each 8-bit value v stored as v * 4 + 3."""
+    rows = []
+    for y in range(H):
+        row = b""
+        for x in range(W):
+            r, g, b = (v * 4 + 3 for v in rgb(x, y))
+            row += struct.pack("<I", r << 20 | g << 10 | b)
+        rows.append(row)
+    data = b"".join(reversed(rows))
+    header = info_header(W, H, 32, compression=3, size_image=len(data))
+    masks = struct.pack("<III", 0x3FF00000, 0x000FFC00, 0x000003FF)
+    body = header + masks + data
+    return file_header(body, 14 + len(header) + len(masks)) + body
+
+
+def noise(width, height, seed):
+    """Colours that change sharply from pixel to pixel, over a gradient."""
+    from PIL import Image
+    import random
+    rnd = random.Random(seed)
+    picture = Image.new("RGB", (width, height))
+    picture.putdata([(rnd.randrange(256), (x * 255) // width, rnd.choice((0, 255)))
+                     for y in range(height) for x in range(width)])
+    return picture
+
+
+def write_faults(folder, patterns):
+    from PIL import Image
+    os.makedirs(folder, exist_ok=True)
+    write(folder, "noclear.gif", gif_without_clear_code())
+    write(folder, "wide.bmp", wide_channels())
+    write(folder, "wide.ref.bmp", open(os.path.join(patterns, "bits24.bmp"), "rb").read())
+    noise(18, 6, 1).save(os.path.join(folder, "s422.jpg"), quality=95, subsampling=1)
+    plain = os.path.join(folder, "plain.jpg")
+    noise(37, 23, 2).save(plain, quality=90, subsampling=2)
+    jpegtran = lambda *args: subprocess.run(["jpegtran", *args], check=True)
+    jpegtran("-arithmetic", "-restart", "1", "-outfile", os.path.join(folder, "arith.jpg"), plain)
+    noise(29, 19, 3).save(plain, quality=85, subsampling=1)
+    jpegtran("-arithmetic", "-progressive", "-outfile", os.path.join(folder, "arithprog.jpg"), plain)
+    os.remove(plain)
+    for name in ("noclear.gif", "s422.jpg", "arith.jpg", "arithprog.jpg"):
+        reference = Image.open(os.path.join(folder, name)).convert("RGB")
+        reference.save(os.path.join(folder, name.split(".")[0] + ".ref.bmp"))
+    assert Image.open(os.path.join(folder, "noclear.gif")).convert("RGB").getdata()[W + 1] == rgb(1, 1)
+
+
 def write(folder, name, data):
     with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
@@ -261,6 +356,8 @@ def main():
         os.path.join(folder, "multi.ico"))
     run(source, os.path.join(folder, "magick.ico"))
     write(folder, "damaged.gif", open(os.path.join(folder, "picture.gif"), "rb").read()[:-12])
+    if len(sys.argv) > 2:
+        write_faults(sys.argv[2], folder)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,7 @@ DecodeResult DecodeBitmap(std::string_view bytes, int64_t maxPixels, Image& out)
 // twice the picture's height when `withMask` (the transparency mask follows the colours).
 DecodeResult DecodeDib(std::string_view dib, int64_t maxPixels, bool withMask, Image& out);
 DecodeResult DecodeIcon(std::string_view bytes, int64_t maxPixels, Image& out);
+DecodeResult DecodeGif(std::string_view bytes, int64_t maxPixels, Image& out);
 DecodeResult DecodeWithStb(std::string_view bytes, int64_t maxPixels, Image& out);
 // Whether a JPEG file's coefficients are arithmetic coded, which stb_image cannot read,
 // and the file rewritten with the same coefficients in Huffman code.
