@@ -128,7 +128,7 @@ class ArithmeticReader {
 };
 
 struct Component {
-  int id = 0, h = 1, v = 1, quant = 0;
+  int id = 0, h = 1, v = 1;
   int blocksWide = 0, blocksHigh = 0;  // of the whole MCUs
   int codedWide = 0, codedHigh = 0;    // of the component's own samples
   std::vector<Block> blocks;
