@@ -174,11 +174,12 @@ bool ScriptBytes::Cp932(const std::string& host) const {
   return found != cache_.end() && found->second.cp932;
 }
 
-Analysis Analyze(const std::string& startPath, ScriptBytes& bytes) {
+Analysis Analyze(const std::string& startPath, ScriptBytes& bytes, scriptformat::Encoding encoding) {
   Analysis analysis;
   analysis.start = startPath;
   Interp in;
   in.commands = CommandTable();
+  in.encoding = encoding;
   in.scriptTexts = &bytes;
   in.scriptArgumentPath = paths::FromHostBytes(startPath);
   in.scriptArgument = in.scriptArgumentPath;

@@ -85,7 +85,9 @@ class ScriptBytes : public ScriptTexts {
   std::map<std::string, Entry> cache_;
 };
 
-Analysis Analyze(const std::string& startPath, ScriptBytes& bytes);
+// `encoding` reads every plain script as --encoding does (kGuess: as quorel guesses).
+Analysis Analyze(const std::string& startPath, ScriptBytes& bytes,
+                 scriptformat::Encoding encoding = scriptformat::Encoding::kGuess);
 
 // True when UTF-8 text looks like code page 932 bytes read as Latin-1.
 bool LooksLikeMisreadCp932(std::string_view text);

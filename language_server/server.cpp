@@ -167,7 +167,7 @@ void Workspace::Analyze() {
     for (const std::string& start : {StartOf(path), path}) {
       if (analyses.count(start)) continue;
       ScriptBytes bytes(documents, files);
-      analyses.emplace(start, lsp::Analyze(start, bytes));
+      analyses.emplace(start, lsp::Analyze(start, bytes, encoding));
       if (AnalysisOf(path, &script)) break;
     }
   }
@@ -217,6 +217,10 @@ std::vector<std::string> Server::Handle(std::string_view jsonMessage) {
     Json id = message["id"];
     if (method == "initialize") {
       s.initialized = true;
+      const Json options = params.contains("initializationOptions") ? params["initializationOptions"] : Json();
+      const Json encoding = options.is_object() && options.contains("encoding") ? options["encoding"] : Json();
+      if (encoding == "utf-8") s.workspace.encoding = scriptformat::Encoding::kUtf8;
+      if (encoding == "cp932") s.workspace.encoding = scriptformat::Encoding::kCodePage932;
       out.push_back(Dump(Response(id, {{"capabilities", Capabilities()},
                                        {"serverInfo", {{"name", "quorel"}, {"version", "0.98.2"}}}})));
     } else if (!s.initialized) {

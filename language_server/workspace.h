@@ -24,6 +24,9 @@ struct Workspace {
   FileSource& files;
   std::map<std::string, Document> documents;  // by path
   std::map<std::string, Analysis> analyses;   // by start script path
+  // initializationOptions.encoding: "utf-8" or "cp932" reads scripts as quorel's
+  // --encoding does (an editor that runs them so, such as the studio).
+  scriptformat::Encoding encoding = scriptformat::Encoding::kGuess;
 
   // Checks again every game with an open document.
   void Analyze();

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   quorel::Interp& in = engine.State();
   in.appFolder = paths::FromHostBytes(argv[1]);
   in.paths.ChooseSaveFolder(argv[2]);
+  in.encoding = options.encoding;
   if (transcript.IsOpen()) in.transcript = &transcript;
   if (!options.trace.empty()) {
     in.trace = &trace;

@@ -1,17 +1,13 @@
-// The studio's language worker: the checker that --check runs and the encoder of
-// qrs2qrx, on files the worker has written into its in-memory file system.
+// The studio's language worker: the language server (the one `quorel --lsp` runs) and
+// the encoder of qrs2qrx, over files the worker keeps in its in-memory file system.
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "core/check.h"
-#include "core/commands.h"
-#include "core/interp.h"
-#include "cp932.h"
 #include "encode.h"
-#include "paths.h"
+#include "server.h"
 
 namespace {
 
@@ -21,18 +17,19 @@ char* Copied(const std::string& s) {
   return copy;
 }
 
+quorel::lsp::Server& TheServer() {
+  static quorel::lsp::DiskFiles files;
+  static quorel::lsp::Server server(files);
+  return server;
+}
+
 }  // namespace
 
-// The checker's lines for the script at `path`, one per line ("FILE:LINE: error: ..."),
-// as UTF-8 the caller frees.
-extern "C" EMSCRIPTEN_KEEPALIVE char* quorel_check(const char* path) {
-  quorel::Interp in;
-  in.commands = quorel::CommandTable();
-  in.scriptArgument = paths::FromHostBytes(path);
-  in.scriptArgumentPath = paths::CommandLinePath(path);
-  quorel::CheckReport report = quorel::CheckScript(in);
+// Hands one JSON-RPC body to the server; the bodies it sends back, one a line (a body
+// written by the server holds no line break), as UTF-8 the caller frees.
+extern "C" EMSCRIPTEN_KEEPALIVE char* quorel_lsp_handle(const char* message) {
   std::string out;
-  for (const quorel::Text& line : report.lines) out += cp932::toUtf8(line) + "\n";
+  for (const std::string& body : TheServer().Handle(message)) out += body + "\n";
   return Copied(out);
 }
 

@@ -22,7 +22,9 @@ export class Language {
       subscribe: (h) => this.listeners.push(h),
       unsubscribe: (h) => { this.listeners = this.listeners.filter((x) => x !== h); },
     };
-    this.client = new LSPClient({ rootUri: ROOT_URI, extensions: [
+    // The studio runs every plain script as UTF-8 (--encoding utf-8), and the server
+    // reads them so.
+    this.client = new LSPClient({ rootUri: ROOT_URI, initializationOptions: { encoding: 'utf-8' }, extensions: [
       serverCompletion(), hoverTooltips(), serverDiagnostics(),
       keymap.of([...renameKeymap, ...jumpToDefinitionKeymap, ...findReferencesKeymap])] }).connect(transport);
   }
@@ -33,7 +35,7 @@ export class Language {
   project(project) {
     const files = {};
     for (const [name, f] of Object.entries(project.files)) files[name] = f.bytes || f.text;
-    this.worker.postMessage({ project: { files, start: project.start } });
+    this.worker.postMessage({ project: { files } });
   }
 
   // {name.qrx: bytes} for {name: text}, or a thrown failure naming the script.

@@ -375,6 +375,14 @@ $('make-copy').onclick = async () => {
   refreshList();
 };
 for (const b of document.querySelectorAll('#tabs button')) b.onclick = () => showTab(b.dataset.tab);
+// The manual's links in hover texts open the manual of the page at their section.
+document.addEventListener('click', (e) => {
+  const a = e.target.closest && e.target.closest('.cm-tooltip a[href*="manual.html#"]');
+  if (!a) return;
+  e.preventDefault();
+  showTab('manual-pane');
+  manual.show(a.getAttribute('href').split('#')[1]);
+});
 $('share-box').querySelector('.copy').onclick = () => navigator.clipboard.writeText($('share-box').querySelector('.link').value);
 $('open-zip').onchange = async (e) => {
   const file = e.target.files[0];

@@ -96,7 +96,7 @@ export class Runner {
       FS.writeFile(path, fileBytes(file));
     }
     FS.mkdirTree('/save');
-    const args = [GAME, '/save', '--transcript', lineDevice(FS, 'transcript', (l) => { if (!me.ended) page.onTranscript(l); })];
+    const args = [GAME, '/save', '--encoding', 'utf-8', '--transcript', lineDevice(FS, 'transcript', (l) => { if (!me.ended) page.onTranscript(l); })];
     if (trace) args.push('--trace', lineDevice(FS, 'trace', (l) => { if (!me.ended) page.onTrace(l); }));
     await this.glyphs.loadFont('IPAPGothic');
     if (me.ended) return;
