@@ -82,8 +82,8 @@ std::optional<FirstPicture> FindFirstPicture(std::string_view b) {
   return p;
 }
 
-// The rows of the picture its data can reach: each code gives at most one pixel
-// more than the code before it since the last clear code.
+// The rows of the picture its data can reach: the k-th code after a clear code
+// gives at most k pixels, and each code takes at least the first width in bits.
 int ReachedRows(const FirstPicture& p, uint32_t codeSize) {
   uint64_t codes = p.data.size() * 8 / (codeSize + 1);
   uint64_t pixels = codes * (codes + 1) / 2;
