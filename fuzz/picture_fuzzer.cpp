@@ -1,12 +1,15 @@
 // Picture file bytes loaded by /pload, copied through a mask by /mscopy and
-// /mcopy, scaled by /scopy and read back by /point.
+// /mcopy, scaled by /scopy and read back by /point; a JPEG also decoded as the
+// web engine decodes it.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include "graphics/pages.h"
+#include "graphics/picture_files.h"
 #include "harness.h"
 
 namespace {
@@ -46,6 +49,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorel::fuzz;
   if (SlowToLoad(data, size)) return -1;
+  // The script loads a JPEG through libjpeg; platforms without it (the web) decode it
+  // themselves, arithmetic-coded ones through a Huffman-coded copy.
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.substr(0, 2) == "\xFF\xD8") {
+    quorel::Image portable;
+    quorel::DecodePictureFile(bytes, portable);
+  }
   RestoreScratch();
   WriteScratchFile("pic", {reinterpret_cast<const char*>(data), size});
   WriteScratchFile("fuzz.qrs", kScript);
