@@ -14,10 +14,6 @@ namespace quorel::lsp {
 
 namespace {
 
-bool EndsName(char16_t c) {
-  return TextView(u"+-*/%^&|~=<>![]\"{} ,)(:;").find(c) != TextView::npos || c == u'\u3000';
-}
-
 // Every "$name" written in a piece outside double quotes.
 void AddVariables(const Text& text, int32_t piece, std::vector<VariablePlace>& out) {
   bool quoted = false;
@@ -28,7 +24,7 @@ void AddVariables(const Text& text, int32_t piece, std::vector<VariablePlace>& o
       continue;
     }
     size_t end = i + 1;
-    while (end < text.size() && !EndsName(text[end])) ++end;
+    while (end < text.size() && !EndsVariableName(text[end])) ++end;
     if (end > i + 1)
       out.push_back({LowerCase(TextView(text).substr(i, end - i)),
                      {piece, static_cast<int32_t>(i), static_cast<int32_t>(end - i)}, false});
@@ -106,6 +102,10 @@ std::unique_ptr<ScriptOutline> Outline(const Interp& in, std::string path, std::
 }
 
 }  // namespace
+
+bool EndsVariableName(char16_t c) {
+  return TextView(u"+-*/%^&|~=<>![]\"{} ,)(:;").find(c) != TextView::npos || c == u'\u3000';
+}
 
 Range ScriptOutline::RangeOf(uint32_t offset, int32_t from, int32_t length) const {
   size_t start = lines.Advance(offset, from);

@@ -89,6 +89,10 @@ class ScriptBytes : public ScriptTexts {
 Analysis Analyze(const std::string& startPath, ScriptBytes& bytes,
                  scriptformat::Encoding encoding = scriptformat::Encoding::kGuess);
 
+// True for the characters that end a variable's name where it is written (operators,
+// brackets, quotes, braces, blanks, the piece separators).
+bool EndsVariableName(char16_t c);
+
 // True when UTF-8 text looks like code page 932 bytes read as Latin-1.
 bool LooksLikeMisreadCp932(std::string_view text);
 

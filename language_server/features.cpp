@@ -19,10 +19,6 @@ namespace {
 constexpr int kInvalidParams = -32602;
 constexpr int kRequestFailed = -32803;
 
-bool EndsName(char16_t c) {
-  return TextView(u"+-*/%^&|~=<>![]\"{} ,)(:;").find(c) != TextView::npos || c == u'\u3000';
-}
-
 // Where a request points: its document, and the script outline around it.
 struct At {
   const Document* document = nullptr;
@@ -372,7 +368,10 @@ std::vector<std::pair<const ScriptOutline*, Span>> Places(const At& at, const To
   return places;
 }
 
-Token Renamable(const At& at) {
+// The label or variable a rename request points at; kNone when it points at neither.
+Token Renamable(const Workspace& w, const Json& params, At& at) {
+  at = Locate(w, params);
+  if (!at.script) return {};
   Token t = TokenAt(*at.script, at.position);
   if (t.kind == Token::kVariable && t.text.compare(0, 2, u"$@") == 0)
     throw RequestFailed{kRequestFailed, "a reserved variable cannot be renamed"};
@@ -392,9 +391,8 @@ Json References(const Workspace& w, const Json& params) {
 }
 
 Json PrepareRename(const Workspace& w, const Json& params) {
-  At at = Locate(w, params);
-  if (!at.script) return nullptr;
-  Token t = Renamable(at);
+  At at;
+  Token t = Renamable(w, params, at);
   if (t.kind == Token::kNone) return nullptr;
   for (const auto& [script, span] : Places(at, t)) {
     Range r = script->RangeOf(span);
@@ -406,13 +404,12 @@ Json PrepareRename(const Workspace& w, const Json& params) {
 }
 
 Json Rename(const Workspace& w, const Json& params) {
-  At at = Locate(w, params);
-  if (!at.script) return nullptr;
-  Token t = Renamable(at);
+  At at;
+  Token t = Renamable(w, params, at);
   if (t.kind == Token::kNone) return nullptr;
   Text name = cp932::fromUtf8(params.at("newName").get<std::string>());
   if (t.kind == Token::kLabel && !name.empty() && name[0] == u'*') name.erase(0, 1);
-  bool bad = name.empty() || std::any_of(name.begin() + (t.kind == Token::kVariable), name.end(), EndsName) ||
+  bool bad = name.empty() || std::any_of(name.begin() + (t.kind == Token::kVariable), name.end(), EndsVariableName) ||
              name.find(u'$') != name.rfind(u'$');
   if (t.kind == Token::kVariable) bad = bad || name[0] != u'$' || name.size() < 2 || name.compare(0, 2, u"$@") == 0;
   else bad = bad || name.find(u'*') != Text::npos;
@@ -510,7 +507,7 @@ Json Completion(const Workspace& w, const Json& params) {
     return items;
   }
   size_t dollar = line.size();
-  while (dollar > start && !EndsName(line[dollar - 1]) && line[dollar - 1] != u'$') --dollar;
+  while (dollar > start && !EndsVariableName(line[dollar - 1]) && line[dollar - 1] != u'$') --dollar;
   if (dollar == start || line[dollar - 1] != u'$') return items;
   std::set<Text> names;
   if (at.analysis)

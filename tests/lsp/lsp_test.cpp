@@ -306,6 +306,36 @@ TEST(LspQuestions, QuickFixes) {
   EXPECT_EQ(elseEdit["range"]["start"]["line"], 4);  // the "}" before it goes too
 }
 
+TEST(LspQuestions, FoldingInlayHintsSignatureHelpAndLinks) {
+  Session s;
+  s.Initialize();
+  s.files.files["/g/start.qrs"] = "";
+  s.files.files["/g/Sub.QRS"] = "";
+  s.Open("/g/start.qrs",
+         "/repeat $i,1,3\r\n/if $i==1 {\r\n/msg 1\r\n/msg 2\r\n}\r\n/loop\r\n/link \"sub.qrs\"\r\n/line 0,1,2\r\n");
+  Json params = {{"textDocument", {{"uri", "file:///g/start.qrs"}}}};
+  Json folds = s.Request("textDocument/foldingRange", params)["result"];
+  ASSERT_EQ(folds.size(), 2u);
+  EXPECT_EQ(folds[0], Json({{"startLine", 1}, {"endLine", 3}}));  // the block
+  EXPECT_EQ(folds[1], Json({{"startLine", 0}, {"endLine", 4}}));  // the loop
+  Json range = {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 99}}}};
+  Json hints = s.Request("textDocument/inlayHint", {{"textDocument", params["textDocument"]}, {"range", range}})["result"];
+  ASSERT_EQ(hints.size(), 3u);
+  EXPECT_EQ(hints[0]["label"], "$counter:");
+  EXPECT_EQ(hints[2]["label"], "end:");
+  EXPECT_EQ(hints[2]["position"], Json({{"line", 0}, {"character", 13}}));
+  // On /line with three of its five arguments: the third is under the cursor, and the
+  // line lacks two, which the next line would give.
+  Json help = s.At("textDocument/signatureHelp", "/g/start.qrs", 7, 10);
+  EXPECT_EQ(help["activeParameter"], 2);
+  EXPECT_EQ(help["signatures"][0]["label"], "/line page, x, y, w, h");
+  EXPECT_NE(help["signatures"][0]["documentation"]["value"].get<std::string>().find("lacks 2 arguments"),
+            std::string::npos);
+  Json links = s.Request("textDocument/documentLink", params)["result"];
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0]["target"], "file:///g/Sub.QRS");  // found in any letter case
+}
+
 TEST(LspQuestions, PositionsPastTheTextAreAnsweredWithoutHarm) {
   Session s;
   s.Initialize();
