@@ -240,7 +240,8 @@ std::vector<std::string> Server::Handle(std::string_view jsonMessage) {
       }
     }
   } catch (const std::exception& e) {
-    out.push_back(Dump(ErrorResponse(hasId ? message["id"] : Json(nullptr), kInternalError, e.what())));
+    // A notification with unusable params is passed over; it has no answer.
+    if (hasId) out.push_back(Dump(ErrorResponse(message["id"], kInternalError, e.what())));
   }
   return out;
 }

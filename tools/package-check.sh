@@ -89,6 +89,16 @@ cp /usr/share/quorel/examples/hello/start.qrs "$work/hello.qrs"
   || fail "the desktop entry is not associated with .qrx"
 desktop-file-validate /usr/share/applications/quorel.desktop
 
+# Vim and Neovim find the file type in the folders each searches; the server answers.
+for dir in /usr/share/vim/vimfiles /usr/share/nvim/site; do
+  [ -f "$dir/ftdetect/quorel.vim" ] && [ -f "$dir/syntax/quorel.vim" ] || fail "no Vim files in $dir"
+done
+lsp_answer=$(printf 'Content-Length: %d\r\n\r\n%s' \
+  58 '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}' \
+  44 '{"jsonrpc":"2.0","id":2,"method":"shutdown"}' 33 '{"jsonrpc":"2.0","method":"exit"}' | quorel --lsp) \
+  || fail "quorel --lsp did not end with status 0"
+grep -q '"positionEncoding":"utf-16"' <<< "$lsp_answer" || fail "quorel --lsp does not answer initialize"
+
 for page in quorel qrs2qrx; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "/usr/share/man/man1/$page.1" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man $page: $warnings"
