@@ -441,3 +441,4 @@ window.quorelStudio = {
   siteZip: (encipher) => siteZip(project, encipher ? (s) => language.encipher(s) : null),
 };
 start().then(() => { window.quorelStudioReadyAt = performance.now(); });
+language.client.initializing.then(() => { window.quorelStudioServerAt = performance.now(); });
