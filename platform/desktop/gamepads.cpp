@@ -1,14 +1,14 @@
 #include "gamepads.h"
 
-#include <SDL.h>
-
 #include "gamepad_keys.h"
+#include "sdl_calls.h"
 #include "virtual_pad.h"
 
 namespace quorel {
 
 Gamepads::Gamepads() {
   clock_.start();
+  if (!LoadSdl()) return;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;

@@ -1,13 +1,10 @@
 #include "sdl_audio_output.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
-#include <alsa/asoundlib.h>
-
 #include <iostream>
 
 #include "language/value.h"
 #include "paths.h"
+#include "sdl_calls.h"
 #include "soundfont.h"
 
 namespace quorel {
@@ -37,6 +34,10 @@ SDL_RWops* ReadFrom(const std::string& bytes) {
 bool SdlAudioOutput::Open() {
   if (tried_) return open_;
   tried_ = true;
+  if (!LoadSdl()) {
+    std::cerr << "quorel: no audio device, sound is off (SDL's libraries could not be loaded)\n";
+    return false;
+  }
   snd_lib_error_set_handler(IgnoreAlsaError);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

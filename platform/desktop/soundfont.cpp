@@ -1,10 +1,11 @@
 #include "soundfont.h"
 
-#include <SDL_mixer.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <iostream>
+
+#include "sdl_calls.h"
 
 namespace quorel {
 

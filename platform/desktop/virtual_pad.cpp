@@ -1,9 +1,9 @@
 #include "virtual_pad.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <sstream>
+
+#include "sdl_calls.h"
 
 namespace quorel {
 
