@@ -8,10 +8,6 @@
 #include "language/flow.h"
 #include "workspace.h"
 
-#ifndef QUOREL_MANUAL_URI
-#define QUOREL_MANUAL_URI "manual.md"
-#endif
-
 namespace quorel::lsp {
 
 namespace {
@@ -210,7 +206,7 @@ std::string NameFolder(const Analysis& a, const ScriptOutline& s, const Text& pi
 
 Json Markdown(const std::string& text) { return {{"kind", "markdown"}, {"value", text}}; }
 
-std::string CommandMarkdown(const CommandHelp& help) {
+std::string CommandMarkdown(const CommandHelp& help, const std::string& manual) {
   std::string md = "```quorel\n" + std::string(help.syntax) + "\n```\n\n" + std::string(help.summary);
   if (!help.errors.empty()) {
     md += "\n\n**Errors**\n";
@@ -221,7 +217,7 @@ std::string CommandMarkdown(const CommandHelp& help) {
       errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
     }
   }
-  md += "\n[The manual on " + std::string(help.word) + "](" QUOREL_MANUAL_URI "#" + std::string(help.anchor) + ")";
+  md += "\n[The manual on " + std::string(help.word) + "](" + manual + "#" + std::string(help.anchor) + ")";
   return md;
 }
 
@@ -237,7 +233,7 @@ Json Hover(const Workspace& w, const Json& params) {
   if (t.kind == Token::kCommand) {
     const CommandHelp* help = FindCommandHelp(Utf8(t.text));
     if (!help) return nullptr;
-    md = CommandMarkdown(*help);
+    md = CommandMarkdown(*help, w.manualUri);
   } else if (t.kind == Token::kVariable) {
     if (const ReservedHelp* r = FindReserved(t.text)) {
       md = "`" + std::string(r->name) + "` (reserved): " + std::string(r->holds) + "; written by " +

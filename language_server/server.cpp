@@ -189,6 +189,7 @@ struct Server::State {
 
 Server::Server(FileSource& files) : state_(std::make_unique<State>(files)) {}
 Server::~Server() = default;
+void Server::SetManualUri(std::string uri) { state_->workspace.manualUri = std::move(uri); }
 bool Server::Exited() const { return state_->exited; }
 int Server::ExitCode() const { return state_->exitCode; }
 

@@ -44,6 +44,10 @@ class Server {
   // the protocol's error.
   std::vector<std::string> Handle(std::string_view jsonMessage);
 
+  // Where help on a command links to its manual section: the URI of docs/manual.md
+  // ("file:///usr/share/doc/quorel/manual.md"); without it, a relative "manual.md".
+  void SetManualUri(std::string uri);
+
   // After the "exit" notification: true, and the process's exit status (0 after
   // "shutdown", 1 without it).
   bool Exited() const;

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "documents.h"
+
 namespace quorel::lsp {
 
 namespace {
@@ -60,9 +62,28 @@ std::string Framed(std::string_view body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
 }
 
+namespace {
+
+// The installed manual beside the program (PREFIX/bin -> PREFIX/share/doc/quorel), else
+// the source tree's that it was built from.
+std::string ManualUri() {
+  char exe[4096];
+  ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (length > 0) {
+    std::string path(exe, static_cast<size_t>(length));
+    path = path.substr(0, path.rfind('/'));
+    path = path.substr(0, path.rfind('/')) + "/share/doc/quorel/manual.md";
+    if (access(path.c_str(), R_OK) == 0) return UriOfPath(path);
+  }
+  return UriOfPath(QUOREL_SOURCE_MANUAL);
+}
+
+}  // namespace
+
 int RunStdio(std::FILE* in, std::FILE* out) {
   DiskFiles files;
   Server server(files);
+  server.SetManualUri(ManualUri());
   FrameReader reader;
   char chunk[65536];
   int fd = fileno(in);

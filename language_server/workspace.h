@@ -22,6 +22,7 @@ struct Workspace {
   explicit Workspace(FileSource& source) : files(source) {}
 
   FileSource& files;
+  std::string manualUri = "manual.md";
   std::map<std::string, Document> documents;  // by path
   std::map<std::string, Analysis> analyses;   // by start script path
   // initializationOptions.encoding: "utf-8" or "cp932" reads scripts as quorel's
