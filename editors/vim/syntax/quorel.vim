@@ -11,10 +11,11 @@ syntax region quorelString start=+"+ end=+"+ end=+$+ contains=quorelComment onel
 syntax match quorelNumber "\<\d\+\(\.\d\+\)\=\>"
 syntax match quorelVariable "\$[^ \t,:;+\-*/%^&|~=<>!\[\]"{}()]\+"
 syntax match quorelReserved "\$@\(rval\|gval\|bval\|form\|stat\|temp\)\>"
-syntax match quorelLabel "^\s*\*.*$" contains=quorelComment
 syntax match quorelOperator "[-+*/%^&|~=<>!]"
 syntax match quorelBrace "[{}]"
 syntax match quorelElse "}\s*else\s*{" contains=quorelBrace
+" A label is a piece starting with "*", the rest of its line.
+syntax match quorelLabel "^\s*\*.*$" contains=quorelComment
 
 " Command words: flow first, then the others.
 syntax match quorelFlow "\(^\|[:{}]\)\s*\zs/\(go\|gosub\|ret\|if\|repeat\|loop\|link\|retlnk\|exit\)\>"
