@@ -151,7 +151,8 @@ class ScriptChecker {
         if (open.empty()) Report("stray-brace", false, line, u"\"}\" closes no block", Trimmed(p.text), Whole(piece));
         else open.pop_back();
       }
-      if (!s.empty() && s.back() == u'{') open.push_back(Made("unclosed-brace", true, line, u"[ } ]が存在しません。", Trimmed(p.text), Whole(piece)));
+      if (!s.empty() && s.back() == u'{')
+        open.push_back(Made("unclosed-brace", true, line, u"[ } ]が存在しません。", Trimmed(p.text), Whole(piece)));
       if (p.lineEnd) ++line;
     }
     for (Finding& finding : open) {
@@ -217,8 +218,8 @@ class ScriptChecker {
     add(uses_);
     for (size_t k = first; k < uses_.reads.size(); ++k) {
       const Text& name = uses_.reads[k];
-      reads_.push_back({name, Made("never-stored", false, line, name + u" is read but no statement stores it (it reads as 0)",
-                                   statement, WordIn(piece, pieces, name))});
+      Text message = name + u" is read but no statement stores it (it reads as 0)";
+      reads_.push_back({name, Made("never-stored", false, line, message, statement, WordIn(piece, pieces, name))});
     }
   }
 
@@ -295,10 +296,13 @@ class ScriptChecker {
       if (!in_.labelIndex.count(name))
         Report("missing-label", true, line, name + u"というラベルは存在しません", statement, ArgumentOf(piece));
     } else if (word == u"/repeat") {
-      openLoops_.push_back(Made("unclosed-repeat", true, line, u"/repeat without /loop", statement, CommandWord(piece)));
+      openLoops_.push_back(
+          Made("unclosed-repeat", true, line, u"/repeat without /loop", statement, CommandWord(piece)));
     } else if (word == u"/loop") {
-      if (openLoops_.empty()) Report("stray-loop", false, line, u"ループが指定されていません。", statement, CommandWord(piece));
-      else openLoops_.pop_back();
+      if (openLoops_.empty())
+        Report("stray-loop", false, line, u"ループが指定されていません。", statement, CommandWord(piece));
+      else
+        openLoops_.pop_back();
     } else if (word == u"/link") {
       CheckLink(st, piece, line, statement);
     }
