@@ -318,6 +318,12 @@ template <int read>
     const ScriptValue& v = vars.Slot(slot);
     r = v.number;
     return !v.isString;
+  } else if constexpr (read == NumberTerm::kReadElement) {
+    int32_t slot = ElementSlotAt(vars, CachedSlot(t.slot, *t.operand), CachedSlot(t.indexSlot, *t.index));
+    if (slot == 0) return false;
+    const ScriptValue& v = vars.Slot(slot);
+    r = v.number;
+    return !v.isString;
   } else {
     double value;
     if (!TermNumber(vars, t, value)) return false;
