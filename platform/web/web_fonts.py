@@ -5,9 +5,10 @@
 # characters the subsets hold (a bit for each code point below U+10000, lowest bit
 # first), so that the page fetches a whole font only for a character outside them.
 #   web_fonts.py OUT_FOLDER FONT.ttf...
-# For an exported game: the characters of CHARS_FILE (UTF-8) that the common ones
-# lack, as small WOFF2 fonts of their own (FONTS_FOLDER/extra/), listed in
-# FONTS_FOLDER/extra.txt.
+# For an exported game whose scripts hold characters outside the common ones: the
+# subsets in FONTS_FOLDER made again with the characters of CHARS_FILE (UTF-8) too.
+# (A subset of a few glyphs alone is drawn unlike the whole font by the browser; one
+# with the common characters is drawn alike.)
 #   web_fonts.py --game CHARS_FILE FONTS_FOLDER
 import os
 import shutil
@@ -72,23 +73,19 @@ def fit_to_game(chars_file, out):
     common = set(common_characters())
     with open(chars_file, encoding='utf-8', errors='replace') as f:
         wanted = {ord(c) for c in f.read() if 0x20 <= ord(c) < 0x10000 and not 0xd800 <= ord(c) < 0xe000}
-    extra = sorted(wanted - common)
+    if wanted <= common:
+        return
+    codes = sorted(common | wanted)
     full = os.path.join(out, 'full')
-    held = set()
-    for whole in sorted(os.listdir(full)) if extra else []:
+    for whole in sorted(os.listdir(full)):
         if not whole.endswith('.woff2'):
             continue
         name = whole[:-len('.woff2')]
         # The system's copy of the font, where there is one, is read faster than the WOFF2.
         source = next((os.path.join(d, name + '.ttf') for d in SYSTEM_FONT_FOLDERS
                        if os.path.exists(os.path.join(d, name + '.ttf'))), os.path.join(full, whole))
-        have = set(subset.load_font(source, subset.Options()).getBestCmap()) & set(extra)
-        if have:
-            os.makedirs(os.path.join(out, 'extra'), exist_ok=True)
-            write_subset(source, sorted(have), os.path.join(out, 'extra', whole))
-            held |= have
-    with open(os.path.join(out, 'extra.txt'), 'w', encoding='utf-8') as f:
-        f.write(''.join(chr(c) for c in sorted(held)))
+        write_subset(source, codes, os.path.join(out, whole))
+    write_marks(codes, out)
 
 
 if __name__ == '__main__':

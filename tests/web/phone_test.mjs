@@ -103,7 +103,7 @@ try {
   const cdp = await p.createCDPSession();
   const at = async (name) => centreOf(p, 'button[aria-label="' + name + '"]');
   const reports = async (expected, what) => {
-    const ok = await waitFor(p, (e) => document.getElementById('caption').textContent === e, what, 5000, expected);
+    const ok = await waitFor(p, (e) => document.getElementById('caption').textContent.endsWith(e), what, 5000, expected);
     if (ok) check(true, what);
     else console.log('  caption: ' + await caption(p));
   };
@@ -116,17 +116,19 @@ try {
   await reports(none, 'both keys let go');
   for (const [name, expected] of [['KeyZ', 'z 1 key 90'], ['Enter', 'enter 1 escape 0 space 0 z 0 key 13'], ['Escape', 'escape 1 space 0 z 0 key 27']]) {
     await touch(cdp, 'touchStart', [await at(name)]);
-    await waitFor(p, (e) => document.getElementById('caption').textContent.endsWith(e), 'the ' + name + ' key acts as the keyboard key', 5000, expected);
+    await reports(expected, 'the ' + name + ' key acts as the keyboard key');
     await touch(cdp, 'touchEnd', []);
     await reports(none, name + ' let go');
   }
-  // A touch that starts on the screen and ends on a key presses no key.
+  // A touch that starts on the screen and ends on a key holds the mouse button
+  // (/inkey 1), not the key.
   const screenCentre = await centreOf(p, '#screen');
   await touch(cdp, 'touchStart', [screenCentre]);
   await touch(cdp, 'touchMove', [await at('ArrowRight')]);
   await sleep(300);
-  check((await caption(p)) === none, 'a touch from the screen onto a key presses no key: ' + await caption(p));
+  check((await caption(p)) === none.replace('key 0', 'key 1'), 'a touch from the screen onto a key presses no key: ' + await caption(p));
   await touch(cdp, 'touchEnd', []);
+  await reports(none, 'the touch lifted');
   await p.close();
 
   // A tap moves /mouse to the tapped page pixel and presses the left button.

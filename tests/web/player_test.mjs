@@ -126,7 +126,7 @@ try {
   await waitFor(p, () => document.querySelector('#message-box .text').textContent === '書きました。', 'the file is written');
   await click(p, '#message-box button');
   await p.evaluate(() => window.quorelPlayer.sync());
-  const saved = await p.evaluate(() => window.quorelPlayer.savedFiles().map((f) => f.name + '=' + new TextDecoder().decode(f.bytes)));
+  const saved = await p.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name + '=' + new TextDecoder().decode(f.bytes))));
   check(saved.length === 1 && saved[0].startsWith('saved/Count.txt=') && saved[0].includes('kept 42'), 'the written file is kept: ' + saved.join(', '));
 
   await p.reload();

@@ -34,11 +34,13 @@ const keysOf = (records) => new Set(Object.keys(records).map((k) => k.slice(0, k
 
 // Answers the commit game's two input boxes: the file to write and its text.
 async function write(page, name, text) {
-  for (const answer of [name, text]) {
-    await page.waitForFunction(() => document.querySelector('#input-box')?.open, { timeout: 20000, polling: 50 });
+  await page.bringToFront();
+  for (const [prompt, answer] of [['file', name], ['text', text]]) {
+    await page.waitForFunction((p) => document.querySelector('#input-box')?.open &&
+                                      document.querySelector('#input-box .text').textContent === p,
+                               { timeout: 20000, polling: 50 }, prompt);
     await page.$eval('#input-box .field', (f, a) => { f.value = a; }, answer);
     await page.click('#input-box button.ok');
-    await page.waitForFunction(() => !document.querySelector('#input-box').open, { polling: 'mutation' });
   }
   await page.waitForFunction((n) => document.getElementById('caption').textContent === 'closed ' + n,
                              { timeout: 20000, polling: 'mutation' }, name);
@@ -115,7 +117,7 @@ try {
     const imported = ofGame(await stored(c));
     check(imported['slot.txt'] === 'from B' && imported['other.txt'] === 'from A',
           'the imported saves are in the storage: ' + JSON.stringify(imported));
-    const seen = await c.evaluate(() => window.quorelPlayer.savedFiles().map((f) => f.name).sort().join(','));
+    const seen = await c.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name).sort().join(',')));
     check(seen === 'other.txt,slot.txt', 'the restarted game has the imported files: ' + seen);
   }
   await fresh.close();
@@ -133,11 +135,11 @@ try {
   await write(a, 'z.txt', 'game one');
   await a.goto(url + '?game=two/game.zip');
   await waitFor(a, () => document.querySelector('#input-box')?.open, 'the other game.zip starts');
-  const second = await a.evaluate(() => window.quorelPlayer.savedFiles().map((f) => f.name));
+  const second = await a.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name)));
   check(second.length === 0, 'another game of the same zip name has no saves of the first: ' + second.join(', '));
   await a.goto(url + '?game=three/game%20(1).zip&x=1');
   await waitFor(a, () => document.querySelector('#input-box')?.open, 'the first game under another zip name (and a query) starts');
-  const third = await a.evaluate(() => window.quorelPlayer.savedFiles().map((f) => f.name));
+  const third = await a.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name)));
   check(third.includes('z.txt'), 'the same game under another zip name finds its saves: ' + third.join(', '));
 
   // A zip made on Linux: UTF-8 names, no UTF-8 flag.

@@ -47,7 +47,7 @@ try {
   page.on('request', async (request) => {
     requested.push(new URL(request.url()).pathname);
     if (request.url().endsWith('.sf2')) await soundfontHeld;
-    request.continue();
+    request.continue().catch(() => {});
   });
   await page.evaluateOnNewDocument(() => {
     document.addEventListener('DOMContentLoaded', () => {
@@ -69,7 +69,6 @@ try {
           'the subset is WOFF2 and smaller than the whole font (' + subset.length + ' < ' + full.length + ')');
   }
   releaseSoundfont();
-  await page.setRequestInterception(false);
   await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   await cdp.send('Network.setCacheDisabled', { cacheDisabled: false });
 
@@ -90,15 +89,15 @@ try {
   await page.close();
 
   // A character outside the subset: the whole font is fetched for it; a game
-  // exported with such a character brings it in a small font of its own. The
-  // glyphs drawn are the same either way.
+  // exported with such a character has it in its own subset. The glyphs drawn are
+  // the same either way.
   const rareSite = path.join(work, 'rare-site');
   exportSite(quorel, rareFolder, rareSite);
   const rareServer = await serve(fs.realpathSync(rareSite));
   const drawn = [];
   for (const [address, wanted, unwanted] of [
     [url + '?game=rare.zip', '/fonts/full/ipagp.woff2', null],
-    ['http://127.0.0.1:' + rareServer.address().port + '/', '/fonts/extra/ipagp.woff2', '/fonts/full/ipagp.woff2']]) {
+    ['http://127.0.0.1:' + rareServer.address().port + '/', '/fonts/ipagp.woff2', '/fonts/full/ipagp.woff2']]) {
     const rare = await browser.newPage();
     const fetched = [];
     rare.on('request', (r) => fetched.push(new URL(r.url()).pathname));
@@ -115,7 +114,7 @@ try {
   if (drawn.length === 2) {
     const inked = drawn[0].data.filter((v, i) => i % 4 === 0 && v > 128).length;
     check(inked > 0 && JSON.stringify(drawn[0].data) === JSON.stringify(drawn[1].data),
-          'the rare character is drawn alike from the whole font and from the game\'s own (' + inked + ' bright pixels)');
+          'the rare character is drawn alike from the whole font and from the game\'s subset (' + inked + ' bright pixels)');
   }
 
   // Ten switches between two games (the pad game last), then a failed open.

@@ -166,8 +166,9 @@ std::optional<std::string> LeftOutWhy(const fs::directory_entry& entry) {
   return std::nullopt;
 }
 
-// The game's files as [web name, file], those left out named on `out`. The site
-// itself is left out when it lies inside the game.
+// The game's files as [web name, file], and its folders as names ending in "/"
+// (a folder may be there only to be written in); those left out named on `out`. The
+// site itself is left out when it lies inside the game.
 std::vector<std::pair<std::string, fs::path>> GameFiles(const fs::path& game, const fs::path& site, std::FILE* out,
                                                         std::error_code& ec) {
   std::vector<std::pair<std::string, fs::path>> files;
@@ -183,6 +184,7 @@ std::vector<std::pair<std::string, fs::path>> GameFiles(const fs::path& game, co
       continue;
     }
     if (it->is_regular_file(ec)) files.emplace_back(WebName(relative), it->path());
+    else if (it->is_directory(ec)) files.emplace_back(WebName(relative) + "/", it->path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -206,14 +208,13 @@ std::string SaveKeyFor(const fs::path& site) {
 
 // The page plays the site's game: its folder, start script, save key and keys.
 bool NameTheGame(const fs::path& page, const std::string& start, const std::string& saveKey, const Request& r,
-                 const std::string& title, const std::string& extraCharacters) {
+                 const std::string& title) {
   std::string html = ReadAll(page);
   size_t body = html.find("<body");
   if (body == std::string::npos) return false;
   std::string attributes = " data-game=\"game/\" data-start=\"" + HtmlAttribute(start) + "\" data-save-key=\"" +
                            HtmlAttribute(saveKey) + "\"";
   if (!r.keys.empty()) attributes += " data-keys=\"" + HtmlAttribute(r.keys) + "\"";
-  if (!extraCharacters.empty()) attributes += " data-font-extra=\"" + HtmlAttribute(extraCharacters) + "\"";
   html.insert(body + 5, attributes);
   size_t t = html.find("<title>"), tEnd = html.find("</title>");
   if (t != std::string::npos && tEnd != std::string::npos)
@@ -290,29 +291,26 @@ std::string TextOf(std::string bytes) {
   return cp932::toUtf8(cp932::decode(bytes));
 }
 
-// The characters of the game's scripts and texts that the fonts' subsets lack, as
-// small fonts of their own (fonts/extra/, by web_fonts.py beside the player, when
-// python3-fonttools is there; else the page fetches the whole font for them).
-std::string FontsForGame(const fs::path& site, const std::vector<std::pair<std::string, fs::path>>& files,
-                         const std::string& player, std::FILE* err) {
+// The fonts' subsets made again to hold the characters of the game's scripts and
+// texts too, when some lie outside the common ones (by web_fonts.py beside the
+// player, when python3-fonttools is there; else the page fetches the whole font for
+// those characters).
+void FitFontsToGame(const fs::path& site, const std::vector<std::pair<std::string, fs::path>>& files,
+                    const std::string& player, std::FILE* err) {
   fs::path tool = fs::path(player).parent_path() / "web_fonts.py";
   std::error_code ec;
-  fs::remove_all(site / "fonts" / "extra", ec);
-  if (!fs::is_regular_file(tool, ec)) return {};
+  if (!fs::is_regular_file(tool, ec)) return;
   std::string text;
   for (const auto& [name, file] : files) {
     std::string extension = fs::path(name).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
     if (extension == ".qrs" || extension == ".qrx" || extension == ".txt") text += TextOf(ReadAll(file));
   }
-  fs::path chars = site / "fonts" / "game-chars.txt", extra = site / "fonts" / "extra.txt";
-  if (!WriteAll(chars, text)) return {};
+  fs::path chars = site / "fonts" / "game-chars.txt";
+  if (!WriteAll(chars, text)) return;
   if (!Ran({"/usr/bin/python3", tool.string(), "--game", chars.string(), (site / "fonts").string()}))
     std::fputs("quorel: the fonts were not fitted to the game's characters (python3-fonttools)\n", err);
-  std::string found = ReadAll(extra);
   fs::remove(chars, ec);
-  fs::remove(extra, ec);
-  return found;
 }
 
 int Fail(std::FILE* err, const std::string& what) {
@@ -379,15 +377,15 @@ int WriteSite(const Request& r, const fs::path& site, std::FILE* out, std::FILE*
   std::string title = r.title.empty() ? WebName(folder.filename()) : r.title;
   if (title.empty()) title = "quorel";
   bool ownIcon = std::any_of(files.begin(), files.end(), [](const auto& f) { return f.first == "icon.png"; });
-  std::string extraCharacters = ec ? std::string() : FontsForGame(site, files, player, err);
-  if (ec || !NameTheGame(site / "index.html", WebName(*start), saveKey, r, title, extraCharacters) ||
+  if (!ec) FitFontsToGame(site, files, player, err);
+  if (ec || !NameTheGame(site / "index.html", WebName(*start), saveKey, r, title) ||
       !WriteManifest(site, title, ownIcon))
     return Fail(err, "cannot write the player into " + site.string() + (ec ? ": " + ec.message() : ""));
   std::vector<std::string> names;
   for (const auto& [name, file] : files) {
     fs::path target = site / "game" / fs::u8path(name);
     fs::create_directories(target.parent_path(), ec);
-    if (!ec) fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
+    if (!ec && name.back() != '/') fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
     if (ec) return Fail(err, "cannot copy the game into " + site.string() + ": " + ec.message());
     names.push_back(name);
   }

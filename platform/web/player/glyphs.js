@@ -3,18 +3,16 @@
 const FONTS = { IPAGothic: 'ipag', IPAPGothic: 'ipagp', IPAMincho: 'ipam', IPAPMincho: 'ipamp' };
 const known = (family) => (FONTS[family] ? family : 'IPAPGothic');
 
-// Each font comes as WOFF2 twice: a subset of the common characters (fonts/, which
-// fonts/subset.bin marks, a bit for each code point below U+10000), and whole
-// (fonts/full/), fetched only for a character the subset lacks. An exported game's
-// own characters outside the subset come with it as a small font (fonts/extra/).
-// All draw the same glyphs, so the whole font, once there, may draw any character.
+// Each font comes as WOFF2 twice: a subset of the common characters and an exported
+// game's own (fonts/, which fonts/subset.bin marks, a bit for each code point below
+// U+10000), and whole (fonts/full/), fetched only for a character the subset lacks.
+// Both draw the same glyphs, so the whole font, once there, may draw any character.
 export class Glyphs {
   // `base`: the folder of fonts/ as the page sees it; `onFailed(family)` hears of a
-  // font that would not load; `extra`: the characters of fonts/extra/.
-  constructor(base, onFailed, extra = '') {
+  // font that would not load.
+  constructor(base, onFailed) {
     this.base = base;
     this.onFailed = onFailed;
-    this.extra = new Set([...extra].map((c) => c.codePointAt(0)));
     this.loading = new Map();  // family + part -> promise
     this.ready = new Set();    // family + part
     this.subsetMarks = fetch(base + 'fonts/subset.bin').then((r) => (r.ok ? r.arrayBuffer() : new ArrayBuffer(0)))
@@ -30,7 +28,7 @@ export class Glyphs {
     const marks = this.subset;
     if (!marks.length) return 'full/';
     if (!code) return '';
-    return (code < 0x10000 && (marks[code >> 3] >> (code & 7)) & 1) || this.extra.has(code) ? '' : 'full/';
+    return code < 0x10000 && (marks[code >> 3] >> (code & 7)) & 1 ? '' : 'full/';
   }
 
   // Loads the face that draws the character (`code` 0: the common characters).
@@ -39,12 +37,8 @@ export class Glyphs {
     if (!this.subset) this.subset = await this.subsetMarks;
     const part = this.part(code), key = family + '/' + part;
     if (!this.loading.has(key)) {
-      const faces = [new FontFace(family, 'url(' + this.base + 'fonts/' + part + FONTS[family] + '.woff2)')];
-      if (!part && this.extra.size) {
-        const range = [...this.extra].map((c) => 'U+' + c.toString(16)).join(',');
-        faces.push(new FontFace(family, 'url(' + this.base + 'fonts/extra/' + FONTS[family] + '.woff2)', { unicodeRange: range }));
-      }
-      const loaded = Promise.all(faces.map((f) => f.load())).then((fs) => { fs.forEach((f) => document.fonts.add(f)); });
+      const face = new FontFace(family, 'url(' + this.base + 'fonts/' + part + FONTS[family] + '.woff2)');
+      const loaded = face.load().then((f) => { document.fonts.add(f); });
       loaded.catch(() => this.onFailed(family));
       this.loading.set(key, loaded);
     }

@@ -64,10 +64,11 @@ $('menu').addEventListener('click', (e) => { if (e.target.closest('button, a')) 
 
 // ---- screen, keys, boxes, text ------------------------------------------------
 
-const view = new Screen(canvas, $('screen-box'));
+// The keys take part of the room; the window is the screen a zoom should fill.
+const view = new Screen(canvas, $('screen-box'), () => innerWidth * innerHeight);
 const input = new Input(canvas, window, () => session !== null);
 const boxes = new Boxes(input, canvas);
-const glyphs = new Glyphs('', (family) => note('フォント ' + family + ' を読み込めませんでした。'), site.fontExtra);
+const glyphs = new Glyphs('', (family) => note('フォント ' + family + ' を読み込めませんでした。'));
 const touchKeys = new TouchKeys($('pad'), $('buttons'), input);
 touchKeys.setGameKeys((site.keys || new URLSearchParams(location.search).get('keys') || '').split(','));
 
@@ -173,7 +174,7 @@ async function play(name, filesOf, siteKey) {
     for (const f of gameFiles) {
       const path = GAME_FOLDER + f.name;
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, f.bytes);
+      if (!f.name.endsWith('/')) FS.writeFile(path, f.bytes);
     }
   } catch (e) {
     progress(null);
@@ -243,22 +244,33 @@ function failed(message) {
 
 // ---- saves: download, import ------------------------------------------------------
 
-// The files the running game has written, as kept in the browser.
-function savedFiles() {
-  if (!session) return [];
-  const FS = session.module.FS, saves = SAVE_ROOT + session.key + '/';
+// The files the running game's saves hold, as kept in the browser's storage (the
+// files every tab of the game wrote), else as this tab has them.
+async function savedFiles() {
+  const me = session;
+  if (!me) return [];
+  await commit(me);
+  if (me.store) return me.store.files(me.key);
+  const FS = me.module.FS, saves = SAVE_ROOT + me.key + '/';
   return filesBelow(FS, saves).map((name) => ({ name, bytes: FS.readFile(saves + name) }));
 }
 
 $('saves-button').onclick = () => { $('saves-box').showModal(); };
-$('download').onclick = () => {
-  const files = savedFiles();
+$('download').onclick = async () => {
+  const files = await savedFiles();
   if (!files.length) { note('このゲームが書き込んだファイルはまだありません。'); return; }
   const a = document.createElement('a');
   a.href = URL.createObjectURL(writeZip(files));
-  a.download = (document.title || 'quorel').replace(/[\\/:*?"<>|]/g, '_') + '-saves.zip';
+  a.download = gameName().replace(/[\\/:*?"<>|]/g, '_') + '-saves.zip';
   a.click();
 };
+
+// The game's name for files: the exported site's title, else the name it came by.
+const pageTitle = document.title;
+function gameName() {
+  if (site.game && pageTitle) return pageTitle;
+  return session.source.name.split('/').filter(Boolean).pop()?.replace(/\.zip$/i, '') || 'quorel';
+}
 $('import-saves').onclick = () => $('import-file').click();
 $('import-file').onchange = async (e) => {
   const file = e.target.files[0], me = session;
@@ -299,7 +311,7 @@ function nameFromCp932(module, bytes) {
 }
 
 function playZip(name, buffer) {
-  return play(name, (decode) => readZip(buffer, decode));
+  return play(name, (decode) => readZip(buffer, decode, true));
 }
 
 $('open-zip-button').onclick = () => $('open-zip').click();
@@ -341,7 +353,7 @@ function playAddressed() {
   const siteKey = asked ? null : site.saveKey;
   if (namesZip(named)) {
     return play(new URL(named, location.href).pathname.split('/').pop(), async (decode, onProgress) =>
-      readZip(await zipAt(named, onProgress), decode), siteKey);
+      readZip(await zipAt(named, onProgress), decode, true), siteKey);
   }
   const base = named.endsWith('/') ? named : named + '/';
   return play(new URL(base, location.href).pathname, (decode, onProgress) => folderAt(base, onProgress), siteKey);

@@ -1,26 +1,28 @@
 // The game's screen: page 0 on a canvas, fitted to the room it has.
 
-// A whole zoom that leaves more than this share of the room empty wastes it.
+// A whole zoom that leaves more than this share of the screen empty wastes it.
 const WHOLE_ZOOM_MIN_SHARE = 0.5;
 
-// The zoom for a picture of `w` × `h` in a room of `roomW` × `roomH` CSS pixels on a
-// display of `ratio` device pixels per CSS pixel: the largest whole zoom that fits,
-// unless none fits or it would leave most of the room empty; either way a whole
-// number of device pixels wide.
-export function zoomFor(w, h, roomW, roomH, ratio = 1) {
+// The zoom for a picture of `w` × `h` in a room of `roomW` × `roomH` CSS pixels, on a
+// screen (the window) of `screenArea` and a display of `ratio` device pixels per CSS
+// pixel: the largest whole zoom that fits, unless none fits or it would leave most of
+// the screen empty; either way a whole number of device pixels wide.
+export function zoomFor(w, h, roomW, roomH, screenArea = roomW * roomH, ratio = 1) {
   const most = Math.min(roomW / w, roomH / h);
   const whole = Math.floor(most);
-  const share = (whole * w * whole * h) / (roomW * roomH);
+  const share = (whole * w * whole * h) / screenArea;
   const zoom = whole >= 1 && share >= WHOLE_ZOOM_MIN_SHARE ? whole : most;
   return Math.max(1, Math.floor(zoom * w * ratio)) / (w * ratio);
 }
 
 export class Screen {
   // `canvas`: the page's canvas; `box`: the element whose room it may fill (the whole
-  // screen when in full screen).
-  constructor(canvas, box) {
+  // screen when in full screen); `screenArea()`: the area a whole zoom should not
+  // leave mostly empty (the box's own, unless told).
+  constructor(canvas, box, screenArea = () => box.clientWidth * box.clientHeight) {
     this.canvas = canvas;
     this.box = box;
+    this.screenArea = screenArea;
     this.context = canvas.getContext('2d');
     this.image = null;
     this.frames = 0;
@@ -28,15 +30,15 @@ export class Screen {
   }
 
   room() {
-    if (document.fullscreenElement) return { w: screen.width, h: screen.height };
-    return { w: this.box.clientWidth, h: this.box.clientHeight };
+    if (document.fullscreenElement) return { w: screen.width, h: screen.height, area: screen.width * screen.height };
+    return { w: this.box.clientWidth, h: this.box.clientHeight, area: this.screenArea() };
   }
 
   fit() {
-    const { w, h } = this.room();
+    const { w, h, area } = this.room();
     if (w <= 0 || h <= 0) return;
     const c = this.canvas;
-    const zoom = zoomFor(c.width, c.height, w, h, window.devicePixelRatio || 1);
+    const zoom = zoomFor(c.width, c.height, w, h, area, window.devicePixelRatio || 1);
     c.style.width = c.width * zoom + 'px';
     c.style.height = c.height * zoom + 'px';
   }

@@ -55,11 +55,13 @@ export async function zipAt(address, onProgress) {
   return bytes;
 }
 
-// The files of a folder a site serves, as files.json lists them.
+// The files of a folder a site serves, as files.json lists them (a name ending in
+// "/" a folder).
 export async function folderAt(base, onProgress) {
   const names = await (await fetched(base + 'files.json')).json();
   let done = 0;
   return Promise.all(names.map(async (n) => {
+    if (n.endsWith('/')) return { name: n, bytes: new Uint8Array(0) };
     const r = await fetched(base + n.split('/').map(encodeURIComponent).join('/'));
     const bytes = new Uint8Array(await r.arrayBuffer());
     onProgress(++done / names.length);

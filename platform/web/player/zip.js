@@ -51,8 +51,9 @@ export function zipNames(records, decodeCp932) {
 }
 
 // The entries of an archive as {name, bytes}; `decodeCp932(bytes)` turns a code page
-// 932 name into text. Folders are left out.
-export async function readZip(buffer, decodeCp932) {
+// 932 name into text. Folders are left out, or with `keepFolders` kept as names
+// ending in "/" with no bytes.
+export async function readZip(buffer, decodeCp932, keepFolders = false) {
   const data = new Uint8Array(buffer);
   const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
   const records = tableOf(data, view);
@@ -60,7 +61,10 @@ export async function readZip(buffer, decodeCp932) {
   const entries = [];
   for (let n = 0; n < records.length; ++n) {
     const { flags, method, packedSize, size, local } = records[n], name = names[n];
-    if (name.endsWith('/') || name.endsWith('\\')) continue;
+    if (name.endsWith('/') || name.endsWith('\\')) {
+      if (keepFolders) entries.push({ name: name.replace(/\\/g, '/'), bytes: new Uint8Array(0) });
+      continue;
+    }
     if (flags & 1) throw new ZipError(name + ': enciphered entries cannot be read');
     if (local + 30 > data.length || le32(view, local) !== 0x04034b50) throw new ZipError(name + ': entry damaged');
     const start = local + 30 + le16(view, local + 26) + le16(view, local + 28);
