@@ -219,6 +219,11 @@ bool Writer::Open(const std::string& name, int& error) {
     return false;
   }
   if (exists && !S_ISREG(st.st_mode)) return OpenDirect(error);
+  // A file its owner made read-only stays as it is, as it would if written in place.
+  if (exists && access(target_.c_str(), W_OK) != 0) {
+    error = errno;
+    return false;
+  }
   folder_ = FolderOf(target_);
   std::string prefix = NewFilePrefix(target_);
   ClearLeftovers(folder_, prefix);

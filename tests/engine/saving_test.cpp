@@ -211,6 +211,16 @@ TEST_F(Saving, ALinkIsKeptAndTheFileItLeadsToReplacedWithItsPermissions) {
   ASSERT_EQ(stat((folder / "real" / "data.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
+  // A file made read-only is refused, not replaced (root may write it anyway).
+  if (geteuid() != 0) {
+    Put(folder / "real" / "data.txt", kOld);
+    chmod((folder / "real" / "data.txt").c_str(), 0440);
+    EXPECT_EQ(Run(kWrite + "/close\r\n"), 1);
+    EXPECT_EQ(Read(folder / "real" / "data.txt"), kOld);
+    EXPECT_NE(LastBox().find("書き込みできません。"), std::string::npos) << LastBox();
+    chmod((folder / "real" / "data.txt").c_str(), 0640);
+  }
+
   // A link to a missing file makes the file it names.
   fs::remove(folder / "real" / "data.txt");
   EXPECT_EQ(Run(kWrite + "/close\r\n"), -1);
