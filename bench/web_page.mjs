@@ -7,20 +7,32 @@
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 
 const [exampleSite, spritesSite, runs, nodeModules] = process.argv.slice(2);
 const puppeteer = createRequire(path.join(nodeModules, 'index.js'))('puppeteer-core');
 
+// A static server as web hosts are: files that compress are sent gzipped to a
+// browser that takes it (fonts in WOFF2, pictures and zips as they are).
+const PACKED = new Set(['.woff2', '.png', '.jpg', '.gif', '.zip']);
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                   '.json': 'application/json' };
+  const gzipped = new Map();
   const server = http.createServer((req, res) => {
     let file = path.join(root, decodeURIComponent(new URL(req.url, 'http://x').pathname));
     if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
     if (!fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' };
+    if (PACKED.has(path.extname(file)) || !/gzip/.test(req.headers['accept-encoding'] || '')) {
+      res.writeHead(200, headers);
+      fs.createReadStream(file).pipe(res);
+      return;
+    }
+    if (!gzipped.has(file)) gzipped.set(file, zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+    res.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', 'Content-Length': gzipped.get(file).length });
+    res.end(gzipped.get(file));
   });
   return new Promise((r) => server.listen(0, '127.0.0.1', () => r(server)));
 }
@@ -45,7 +57,8 @@ try {
   console.log('page load to first frame: ' + Math.round(loads[loads.length >> 1]) + ' ms (median of ' + loads.length + ')');
   const throttled = [];
   for (let i = 0; i < Number(runs); ++i) {
-    const page = await browser.newPage();
+    const context = await browser.createBrowserContext();  // no cache, no service worker
+    const page = await context.newPage();
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
@@ -65,7 +78,7 @@ try {
       look();
     }));
     throttled.push({ first, fetched, sf2 });
-    await page.close();
+    await context.close();
   }
   throttled.sort((a, b) => a.first - b.first);
   const mid = throttled[throttled.length >> 1];

@@ -216,6 +216,10 @@ bool NameTheGame(const fs::path& page, const std::string& start, const std::stri
                            HtmlAttribute(saveKey) + "\"";
   if (!r.keys.empty()) attributes += " data-keys=\"" + HtmlAttribute(r.keys) + "\"";
   html.insert(body + 5, attributes);
+  // The list of the game's files comes with the page's first requests.
+  size_t head = html.find("</head>");
+  if (head != std::string::npos)
+    html.insert(head, "<link rel=\"preload\" href=\"game/files.json\" as=\"fetch\" crossorigin>\n");
   size_t t = html.find("<title>"), tEnd = html.find("</title>");
   if (t != std::string::npos && tEnd != std::string::npos)
     html.replace(t + 7, tEnd - t - 7, HtmlAttribute(title));

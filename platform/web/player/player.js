@@ -153,7 +153,7 @@ async function play(name, filesOf, siteKey) {
     me.module = module;
     engines.push(new WeakRef(module));
     progress('ゲームを読み込んでいます…');
-    files = await filesOf((bytes) => nameFromCp932(module, bytes), (f) => progress('ゲームを読み込んでいます…', f));
+    files = await filesOf((bytes) => nameFromCp932(module, bytes));
     start = startOf(files, site.start);
   } catch (e) {
     // The game running before goes on.
@@ -351,12 +351,19 @@ function playAddressed() {
     return null;
   }
   const siteKey = asked ? null : site.saveKey;
+  // The game's files and the common font come while the engine loads.
+  glyphs.loadFont('IPAPGothic');
+  const shown = (f) => progress('ゲームを読み込んでいます…', f);
   if (namesZip(named)) {
-    return play(new URL(named, location.href).pathname.split('/').pop(), async (decode, onProgress) =>
-      readZip(await zipAt(named, onProgress), decode, true), siteKey);
+    const bytes = zipAt(named, shown);
+    bytes.catch(() => {});
+    return play(new URL(named, location.href).pathname.split('/').pop(), async (decode) =>
+      readZip(await bytes, decode, true), siteKey);
   }
   const base = named.endsWith('/') ? named : named + '/';
-  return play(new URL(base, location.href).pathname, (decode, onProgress) => folderAt(base, onProgress), siteKey);
+  const files = folderAt(base, shown);
+  files.catch(() => {});
+  return play(new URL(base, location.href).pathname, () => files, siteKey);
 }
 
 window.quorelPlayer = {
