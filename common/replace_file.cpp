@@ -175,13 +175,25 @@ int CreateNewFile(const std::string& folder, const std::string& prefix, std::str
   return -1;
 }
 
+// Flushes a file's data to the disk. WebAssembly has no disk under its files: the
+// host stores a committed file itself (Host::FileCommitted), and its fsync would
+// flush a whole mounted file system, or fail on one mounted from node's own.
+int SyncToDisk(int fd) {
+#ifdef __EMSCRIPTEN__
+  (void)fd;
+  return 0;
+#else
+  return fsync(fd);
+#endif
+}
+
 bool Denied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // Flushes a folder's entries to the disk; a file system that cannot is no failure.
 bool SyncFolder(const std::string& folder, int& error) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return true;
-  bool failed = Injected(Step::kSyncFolder) || fsync(fd) != 0;
+  bool failed = Injected(Step::kSyncFolder) || SyncToDisk(fd) != 0;
   int failure = errno;
   close(fd);
   if (failed && failure != EINVAL && failure != ENOTSUP) {
@@ -315,7 +327,7 @@ bool Writer::Commit(int& error) {
     Close();
     return true;
   }
-  if (Injected(Step::kSync) || fsync(fd_) != 0) return Fail(errno, error);
+  if (Injected(Step::kSync) || SyncToDisk(fd_) != 0) return Fail(errno, error);
   if (Injected(Step::kRename) || rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno, error);
   temp_.clear();
   Close();
