@@ -8,14 +8,8 @@ quorel=${1:-$here/../build/bin/quorel}
 runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
 zooms=("${@:-1 4}")
-work=$(mktemp -d)
-display=161
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 3840x2160x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+source "$here/xvfb.bash"
+start_xvfb 161 3840x2160
 sed 's/$/\r/' "$here/window/sprites.qrs" >"$work/sprites.qrs"
 
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }

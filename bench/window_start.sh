@@ -7,14 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 quorel=$(realpath "${1:-$here/../build/bin/quorel}")
 runs=${2:-11}
-work=$(mktemp -d)
-display=181
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+source "$here/xvfb.bash"
+start_xvfb 181 1024x768
 printf '/exit\r\n' >"$work/exit.qrs"
 
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
