@@ -117,8 +117,12 @@ try {
   await waitFor(p, () => document.querySelector('#message-box').open && document.querySelector('#message-box .title').textContent.startsWith('エラー'), 'the missing file\'s error box is shown');
   const missing = await dialogText(p);
   check(/COUNT\.TXT/.test(missing) && /\/open/.test(missing), 'the error box names the file and the command: ' + missing);
+  const icon = await p.$eval('#message-box .icon', (i) => i.dataset.icon + '|' + i.textContent + '|' + getComputedStyle(i, '::before').content);
+  check(icon === 'warning||"!"', 'the error box\'s icon is drawn by the page, no emoji: ' + icon);
   await click(p, '#message-box button');
   await waitFor(p, () => document.getElementById('console').textContent.includes('/open'), 'the error line is in the console');
+  const counted = await p.$eval('#console-toggle', (b) => b.textContent);
+  check(counted === 'コンソール (1)', 'the console button counts its one line: ' + counted);
 
   await p.reload();
   await waitFor(p, () => document.querySelector('#message-box').open, 'the box is shown after a reload');
@@ -147,10 +151,13 @@ try {
   fs.writeFileSync(path.join(savesSite, 'damaged.zip'), Buffer.from('PK\x03\x04 this is no archive'));
   fs.writeFileSync(path.join(savesSite, 'noscript.zip'),
                    Buffer.from(await writeZip([{ name: 'readme.txt', bytes: new TextEncoder().encode('hi') }]).arrayBuffer()));
-  await p.goto(url + '?game=packed.zip');
-  await waitFor(p, () => document.querySelector('#message-box').open, 'a game packed in a .zip starts');
+  fs.writeFileSync(path.join(savesSite, 'twostarts.zip'), Buffer.from(await writeZip(['a', 'b'].map((folder) =>
+    ({ name: folder + '/start.qrs', bytes: new TextEncoder().encode('/exit\r\n') }))).arrayBuffer()));
+  await p.goto(url + '?game=' + encodeURIComponent('packed.zip?v=2'));
+  await waitFor(p, () => document.querySelector('#message-box').open, 'a game packed in a .zip (its address with a query) starts');
   check((await dialogText(p)) === 'saves|書きますか？', 'the game from the .zip shows its first box: ' + await dialogText(p));
-  for (const [zip, expected] of [['damaged.zip', /damaged|not a \.zip/], ['noscript.zip', /start\.qrx/]]) {
+  for (const [zip, expected] of [['damaged.zip', /damaged|not a \.zip/], ['noscript.zip', /start\.qrx/],
+                                 ['twostarts.zip', /二つのフォルダ.*a\/start\.qrs, b\/start\.qrs/]]) {
     await p.goto(url + '?game=' + zip);
     await waitFor(p, () => document.getElementById('notes').textContent.length > 0, zip + ' gets a message');
     const notes = await p.evaluate(() => document.getElementById('notes').textContent);
