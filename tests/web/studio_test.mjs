@@ -1,16 +1,18 @@
 // The studio page in headless Chromium: typing (with an input method), diagnostics,
 // hover, completion, runs and their transcript, the error box and its line, Stop on an
 // endless loop, projects kept across a reload and between two tabs, a broken zip,
-// share links (opened in a fresh profile, cut short), and the published site played
-// in the player.
+// share links (opened in a fresh profile, cut short), the published site played in the
+// player, and a tablet in landscape.
 //   node studio_test.mjs PLAYER_FOLDER WORK NODE_MODULES
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { check, finish, launch, serve, waitFor, workFolder } from './browser.mjs';
 
 const [playerFolder, workRoot, nodeModules] = process.argv.slice(2);
 const work = workFolder(workRoot);
+const { KnownDevices } = createRequire(path.join(nodeModules, 'index.js'))('puppeteer-core');
 const server = await serve(fs.realpathSync(playerFolder));
 const base = 'http://127.0.0.1:' + server.address().port + '/';
 const browser = await launch(nodeModules, work, ['--autoplay-policy=no-user-gesture-required']);
@@ -39,10 +41,10 @@ const litPixels = (page) => page.evaluate(() => {
   return n;
 });
 
-async function openStudio(page, url = base + 'studio.html') {
+async function openStudio(page, url = base + 'studio.html', desktop = true) {
   page.on('pageerror', (e) => console.log('page error: ' + e.message));
   page.on('dialog', (d) => d.accept(d.defaultValue()));
-  await page.setViewport({ width: 1400, height: 800 });
+  if (desktop) await page.setViewport({ width: 1400, height: 800 });
   await page.goto(url);
   return waitFor(page, () => window.quorelStudioReadyAt > 0, 'the studio is ready');
 }
@@ -113,6 +115,20 @@ try {
     await page.keyboard.press('Enter');
     check((await doc(page)).split('\n')[1] === '/gosub *greet', 'the label is completed: ' + (await doc(page)).split('\n')[1]);
   }
+
+  // Go to label (F12) from a /gosub.
+  const completed = await doc(page);
+  await setDoc(page, '/gosub greet\n/exit\n*greet\n/ret\n');
+  await page.evaluate(() => {
+    quorelStudio.editor.view.dispatch({ selection: { anchor: 9 } });
+    quorelStudio.editor.view.focus();
+  });
+  await page.keyboard.press('F12');
+  await waitFor(page, () => {
+    const s = quorelStudio.editor.view.state;
+    return s.doc.lineAt(s.selection.main.head).number === 3;
+  }, 'F12 goes to the label');
+  await setDoc(page, completed);
 
   // A run: the screen and the transcript.
   if (await runAndWait(page, 'the run ends', () => /スクリプトの最後まで/.test(document.getElementById('transcript').textContent))) {
@@ -208,6 +224,21 @@ try {
     check(await litPixels(player) > 20, 'the published game draws its text');
   }
   siteServer.close();
+
+  // A tablet in landscape: editor and screen side by side, the player's keys on the screen.
+  const tablet = await browser.newPage();
+  await tablet.emulate(KnownDevices['iPad landscape']);
+  await openStudio(tablet, base + 'studio.html', false);
+  const layout = await tablet.evaluate(() => {
+    const e = document.getElementById('editor').getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect();
+    return { sideBySide: e.right <= c.left + 1 && e.width > 200 && c.width >= 200, keys: !document.getElementById('pad').hidden };
+  });
+  check(layout.sideBySide && layout.keys, 'on a tablet the editor and the screen stand side by side, with keys: ' + JSON.stringify(layout));
+  const key = await tablet.$('#pad [data-key="ArrowRight"]');
+  const box = await key.boundingBox();
+  await tablet.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  check(await tablet.evaluate(() => quorelStudio.runner.input.held[39] === 1), 'the screen\'s arrow key acts as the key');
+  await tablet.touchscreen.touchEnd();
 } catch (e) {
   check(false, 'the test ran through: ' + (e.stack || e));
 } finally {

@@ -255,7 +255,7 @@ function saveBlob(blob, name) {
 
 const transcript = $('transcript'), tracePanel = $('trace-panel');
 const runner = new Runner({
-  canvas: $('screen'), stage: $('stage'),
+  canvas: $('screen'), screenBox: $('screen-box'), pad: $('pad'), buttons: $('buttons'),
   note: (t) => note(t, { id: 'run-note' }),
   setCaption: (t) => { $('caption').textContent = t; },
   onTranscript: (line) => panelLine(transcript, line),
@@ -356,6 +356,14 @@ function showTab(id) {
 
 // ---- the page's controls ------------------------------------------------------------------------
 
+// The player's keys on the screen, for tablets: shown at once on a touch screen.
+function showKeys(on) {
+  $('pad').hidden = $('buttons').hidden = !on;
+  $('keys-toggle').setAttribute('aria-pressed', String(on));
+}
+showKeys(matchMedia('(pointer: coarse)').matches);
+$('keys-toggle').onclick = () => showKeys($('pad').hidden);
+
 $('run').onclick = run;
 $('stop').onclick = stop;
 $('share').onclick = share;
@@ -437,7 +445,7 @@ async function start() {
 }
 
 window.quorelStudio = {
-  project: () => project, editor, runner, save, readOnly: () => readOnly, shareLink: () => shareLink(project, location.href.split('#')[0]),
+  project: () => project, editor, runner, language, save, readOnly: () => readOnly, shareLink: () => shareLink(project, location.href.split('#')[0]),
   siteZip: (encipher) => siteZip(project, encipher ? (s) => language.encipher(s) : null),
 };
 start().then(() => { window.quorelStudioReadyAt = performance.now(); });

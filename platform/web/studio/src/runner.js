@@ -9,6 +9,7 @@ import { Input } from '../../player/input.js';
 import { Boxes } from '../../player/boxes.js';
 import { Glyphs } from '../../player/glyphs.js';
 import { Sound } from '../../player/sound.js';
+import { TouchKeys } from '../../player/touch_keys.js';
 import { fileBytes } from './files.js';
 
 const GAME = '/game/';
@@ -26,13 +27,14 @@ function lineDevice(FS, name, onLine) {
 }
 
 export class Runner {
-  // `page`: {canvas, stage, note(text), onTranscript(line), onTrace(line), onError(line),
+  // `page`: {canvas, screenBox, pad, buttons, note(text), onTranscript(line), onTrace(line), onError(line),
   // onEnded(status), setCaption(text)}.
   constructor(page) {
     this.page = page;
-    this.view = new Screen(page.canvas, page.stage);
-    addEventListener('resize', () => this.view.fit());
+    this.view = new Screen(page.canvas, page.screenBox);
+    new ResizeObserver(() => this.view.fit()).observe(page.screenBox);
     this.input = new Input(page.canvas, page.canvas, () => this.session !== null);
+    this.touchKeys = new TouchKeys(page.pad, page.buttons, this.input);
     this.boxes = new Boxes(this.input, page.canvas);
     this.glyphs = new Glyphs('', (family) => page.note('フォント ' + family + ' を読み込めませんでした。'));
     this.session = null;
