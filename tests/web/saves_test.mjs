@@ -131,12 +131,29 @@ try {
     const name = folder === 'three' ? 'game (1).zip' : 'game.zip';
     spawnSync('zip', ['-q', '-r', path.join(site, folder, name), 'start.qrs'], { cwd: from });
   }
+  // Saves an earlier version of the page kept by the zip's name move to the game.
+  await a.evaluate(() => new Promise((resolve, reject) => {
+    let h = 0;
+    for (const c of 'game.zip') h = (h * 31 + c.codePointAt(0)) >>> 0;
+    const open = indexedDB.open('/save', 21);
+    open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents: new TextEncoder().encode('from before') },
+                                      '/save/game_' + h.toString(16) + '/old.txt');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+    };
+  }));
   await a.goto(url + '?game=one/game.zip');
+  await waitFor(a, () => document.querySelector('#input-box')?.open, 'game one starts');
+  const moved = await a.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name + '=' + new TextDecoder().decode(f.bytes))));
+  check(moved.join() === 'old.txt=from before', 'the saves an earlier page kept for the zip\'s name are the game\'s: ' + moved.join());
   await write(a, 'z.txt', 'game one');
   await a.goto(url + '?game=two/game.zip');
   await waitFor(a, () => document.querySelector('#input-box')?.open, 'the other game.zip starts');
   const second = await a.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name)));
-  check(second.length === 0, 'another game of the same zip name has no saves of the first: ' + second.join(', '));
+  check(!second.includes('z.txt'), 'another game of the same zip name has no saves of the first: ' + second.join(', '));
   await a.goto(url + '?game=three/game%20(1).zip&x=1');
   await waitFor(a, () => document.querySelector('#input-box')?.open, 'the first game under another zip name (and a query) starts');
   const third = await a.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name)));

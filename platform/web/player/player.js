@@ -11,7 +11,7 @@ import { Boxes, filesBelow } from './boxes.js';
 import { Glyphs } from './glyphs.js';
 import { dropped } from './drop.js';
 import { TouchKeys } from './touch_keys.js';
-import { CommitWatch, SaveStore, gameKey } from './storage.js';
+import { CommitWatch, SaveStore, earlierSaves, gameKey } from './storage.js';
 import { GameError, folderAt, namesZip, startOf, zipAt } from './sources.js';
 
 const $ = (id) => document.getElementById(id);
@@ -186,7 +186,13 @@ async function play(name, filesOf, siteKey) {
   FS.mkdirTree(saves);
   me.store = await storeOpened;
   try {
-    for (const f of me.store ? await me.store.files(me.key) : []) {
+    let kept = me.store ? await me.store.files(me.key) : [];
+    if (me.store && !kept.length) {
+      // Saves from an earlier version of the page move to the game's key.
+      kept = await earlierSaves(name);
+      if (kept.length) await me.store.write(me.key, kept);
+    }
+    for (const f of kept) {
       FS.mkdirTree((saves + '/' + f.name).replace(/\/[^/]*$/, ''));
       FS.writeFile(saves + '/' + f.name, f.bytes);
     }

@@ -46,6 +46,26 @@ export class SaveStore {
   }
 }
 
+// The saves an earlier version of the page kept for a game by the name it came by (a
+// .zip's name, a folder's address): emscripten's IDBFS, database "/save", a folder of
+// its own for each name. [{name, bytes}], none when there are none.
+export async function earlierSaves(cameBy) {
+  if (!indexedDB.databases || !(await indexedDB.databases()).some((d) => d.name === '/save')) return [];
+  const db = await done(indexedDB.open('/save'));
+  try {
+    if (!db.objectStoreNames.contains('FILE_DATA')) return [];
+    let h = 0;
+    for (const c of cameBy) h = (h * 31 + c.codePointAt(0)) >>> 0;
+    const slug = (cameBy.replace(/\.zip$/i, '').replace(/[^A-Za-z0-9]/g, '_').slice(0, 40) || 'game') + '_' + h.toString(16);
+    const prefix = '/save/' + slug + '/', store = db.transaction('FILE_DATA').objectStore('FILE_DATA');
+    const range = IDBKeyRange.bound(prefix, prefix + '\uffff');
+    const [keys, values] = await Promise.all([done(store.getAllKeys(range)), done(store.getAll(range))]);
+    return keys.map((k, i) => ({ name: k.slice(prefix.length), bytes: values[i].contents })).filter((f) => f.bytes);
+  } finally {
+    db.close();
+  }
+}
+
 // Watches the engine's file system (emscripten's FS) for files below `folder` that
 // are committed: closed after writing, renamed onto, or removed.
 export class CommitWatch {
