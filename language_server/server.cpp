@@ -97,15 +97,13 @@ Range RangeOfJson(const Json& j) {
 }
 
 std::optional<std::string> DiskFiles::Read(const std::string& path) {
+  // Far more than a script of the loader's 10000 pieces holds; a larger file is not read.
+  constexpr size_t kMostBytes = 64 << 20;
   int error = 0;
-  std::FILE* file = regularfile::OpenStreamForReading(path, error);
-  if (!file) return std::nullopt;
+  int fd = regularfile::OpenForReading(path, error);
+  if (fd < 0) return std::nullopt;
   std::string bytes;
-  char chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
-  bool failed = std::ferror(file);
-  std::fclose(file);
-  if (failed) return std::nullopt;
+  if (regularfile::ReadAll(fd, kMostBytes, bytes, error) != regularfile::ReadResult::kRead) return std::nullopt;
   return bytes;
 }
 
