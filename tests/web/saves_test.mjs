@@ -23,7 +23,7 @@ const stored = (page) => page.evaluate(() => new Promise((resolve, reject) => {
     const keys = store.getAllKeys(), values = store.getAll();
     values.onsuccess = () => {
       const out = {};
-      keys.result.forEach((k, i) => { out[k[0] + ':' + k[1]] = new TextDecoder().decode(values.result[i]).trim(); });
+      keys.result.forEach((k, i) => { out[k[0] + ':' + k[1]] = new TextDecoder().decode(values.result[i].subarray(0, 12)).trim(); });
       open.result.close();
       resolve(out);
     };
@@ -81,6 +81,12 @@ try {
   await waitFor(a, () => document.querySelector('#input-box')?.open, 'the game starts again after the reload');
   const site1 = await stored(a);
   check(ofGame(site1)['slot.txt'] === 'first', 'a reload 100 ms after /close keeps the file: ' + JSON.stringify(site1));
+  await write(a, 'shot.bmp', 'picture');
+  await sleep(100);
+  await a.reload();
+  await waitFor(a, () => document.querySelector('#input-box')?.open, 'the game starts again after the second reload');
+  const shot = ofGame(await stored(a))['shot.bmp'];
+  check(shot && shot.startsWith('BM'), 'a reload 100 ms after /picsave keeps the picture');
   check([...keysOf(site1)].every((k) => k.startsWith('site-')), 'an exported site keeps saves under its own key: ' + [...keysOf(site1)]);
 
   // Two tabs: B writes slot.txt after A started; A then writes another file and
@@ -90,7 +96,7 @@ try {
   await write(b, 'slot.txt', 'from B');
   await write(a, 'other.txt', 'from A');
   const both = ofGame(await stored(a));
-  check(both['slot.txt'] === 'from B' && both['other.txt'] === 'from A',
+  check(both['slot.txt'] === 'from B' && both['other.txt'] === 'from A' && both['shot.bmp']?.startsWith('BM'),
         'each tab stores only what it wrote: ' + JSON.stringify(both));
   await b.close();
 
@@ -115,10 +121,10 @@ try {
     await chooser.uploadFile(path.join(downloads, saved));
     await waitFor(c, () => document.getElementById('notes').textContent.includes('読み込みました'), 'the saves are imported');
     const imported = ofGame(await stored(c));
-    check(imported['slot.txt'] === 'from B' && imported['other.txt'] === 'from A',
+    check(imported['slot.txt'] === 'from B' && imported['other.txt'] === 'from A' && imported['shot.bmp']?.startsWith('BM'),
           'the imported saves are in the storage: ' + JSON.stringify(imported));
     const seen = await c.evaluate(() => window.quorelPlayer.savedFiles().then((files) => files.map((f) => f.name).sort().join(',')));
-    check(seen === 'other.txt,slot.txt', 'the restarted game has the imported files: ' + seen);
+    check(seen === 'other.txt,shot.bmp,slot.txt', 'the restarted game has the imported files: ' + seen);
   }
   await fresh.close();
 
