@@ -20,6 +20,9 @@ char* Copied(const std::string& s) {
 quorel::lsp::Server& TheServer() {
   static quorel::lsp::DiskFiles files;
   static quorel::lsp::Server server(files);
+  // Hover links open the page's manual.
+  static const bool linked = (server.SetManualUri(QUOREL_MANUAL_URI), true);
+  (void)linked;
   return server;
 }
 
