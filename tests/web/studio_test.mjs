@@ -33,6 +33,8 @@ const diagnostics = (page) => page.evaluate(() =>
   [...document.querySelectorAll('.cm-lint-marker')].length + ':' +
   [...document.querySelectorAll('.cm-lintRange-error, .cm-lintRange-warning')].map((e) => e.textContent).join('|'));
 
+const openFile = (page, name) => page.evaluate((n) =>
+  [...document.querySelectorAll('#file-list li')].find((li) => li.dataset.name === n).querySelector('.name').click(), name);
 // The light pixels of the screen's top rows, where the first lines of text go.
 const litPixels = (page) => page.evaluate(() => {
   const c = document.getElementById('screen'), d = c.getContext('2d').getImageData(0, 0, c.width, 40).data;
@@ -159,7 +161,22 @@ try {
   await setDoc(page, '/msg "again"\n');
   await runAndWait(page, 'a run after Stop works', () => /text\t0\t0\t0\tagain/.test(document.getElementById('transcript').textContent));
 
+  // A second script: made in the page, linked, its findings and its run.
+  await page.click('#new-file');  // the name asked for is taken as offered: sub.qrs
+  await waitFor(page, () => quorelStudio.editor.view.state.doc.length === 0 && !!quorelStudio.project().files['sub.qrs'], 'a new file opens');
+  await page.keyboard.type('/msg "in sub"\n/colr 1\n');
+  await openFile(page, 'start.qrs');
+  await setDoc(page, '/msg "start"\n/link "sub.qrs"\n');
+  await waitFor(page, () => document.querySelectorAll('.cm-lint-marker').length === 0, 'the start script has no finding of its own');
+  if (await runAndWait(page, 'the linked script runs', () => /in sub/.test(document.getElementById('transcript').textContent))) {
+    await waitFor(page, () => document.getElementById('message-box')?.open, 'the linked script\'s error stops the run');
+    check(await page.evaluate(() => quorelStudio.editor.name) === 'sub.qrs' && await cursorLine(page) === 2,
+          'the error opens the linked script at its line');
+    await page.click('#message-box button');
+  }
+
   // The project is kept: a reload finds the last typing.
+  await openFile(page, 'start.qrs');
   await setDoc(page, '; kept\n/title "studio site"\n/msg "from the studio"\n');
   await sleep(700);
   await page.reload();

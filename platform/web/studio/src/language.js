@@ -38,6 +38,9 @@ export class Language {
     this.worker.postMessage({ project: { files } });
   }
 
+  // A script's text as its file, once the editor no longer holds it open.
+  file(name, text) { this.worker.postMessage({ file: { name, text } }); }
+
   // {name.qrx: bytes} for {name: text}, or a thrown failure naming the script.
   encipher(scripts) {
     const id = this.nextId++;

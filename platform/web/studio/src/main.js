@@ -111,6 +111,7 @@ function show(p, shared = false) {
   $('project-name').readOnly = shared;
   $('shared-banner').hidden = !shared;
   language.project(p);
+  shownFile = null;
   listFiles();
   openFile(p.files[p.start] && isScript(p.start) ? p.start : Object.keys(p.files).find(isScript));
   refreshList();
@@ -141,8 +142,11 @@ function openFile(name) {
     note(name + ' (' + fileSize(f) + ' バイト) はスクリプトではないので、ここでは編集できません。', { id: 'file-note' });
     return;
   }
+  // The file left behind is read from the worker's files again, as it now stands.
+  if (shownFile && project.files[shownFile] && shownFile !== name) language.file(shownFile, project.files[shownFile].text);
   shownFile = name;
   editor.show(name, f.text, readOnly);
+  editor.view.focus();
   listFiles();
 }
 

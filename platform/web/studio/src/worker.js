@@ -60,6 +60,7 @@ function encipher({ encipher: id, files }) {
 
 onmessage = async (e) => {
   await ready;
+  if (e.data.file) return writeFile(ROOT + e.data.file.name, scriptBytes(e.data.file.text));
   if (typeof e.data !== 'string') return e.data.project ? project(e.data.project) : encipher(e.data);
   for (const body of call('quorel_lsp_handle', e.data).split('\n')) if (body) postMessage(body);
 };
