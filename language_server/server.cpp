@@ -246,20 +246,24 @@ std::vector<std::string> Server::Handle(std::string_view jsonMessage) {
 }
 
 Json Server::State::Request(const std::string& method, const Json& params) {
-  const Workspace& w = workspace;
-  if (method == "textDocument/hover") return Hover(w, params);
-  if (method == "textDocument/completion") return Completion(w, params);
-  if (method == "textDocument/definition") return Definition(w, params);
-  if (method == "textDocument/documentSymbol") return DocumentSymbols(w, params);
-  if (method == "textDocument/references") return References(w, params);
-  if (method == "textDocument/prepareRename") return PrepareRename(w, params);
-  if (method == "textDocument/rename") return Rename(w, params);
-  if (method == "textDocument/signatureHelp") return SignatureHelp(w, params);
-  if (method == "textDocument/foldingRange") return FoldingRanges(w, params);
-  if (method == "textDocument/inlayHint") return InlayHints(w, params);
-  if (method == "textDocument/codeAction") return CodeActions(w, params);
-  if (method == "textDocument/documentLink") return DocumentLinks(w, params);
-  throw RequestFailed{kMethodNotFound, "unknown method " + method};
+  using Question = Json (*)(const Workspace&, const Json&);
+  static const std::map<std::string, Question> kQuestions = {
+      {"textDocument/hover", Hover},
+      {"textDocument/completion", Completion},
+      {"textDocument/definition", Definition},
+      {"textDocument/documentSymbol", DocumentSymbols},
+      {"textDocument/references", References},
+      {"textDocument/prepareRename", PrepareRename},
+      {"textDocument/rename", Rename},
+      {"textDocument/signatureHelp", SignatureHelp},
+      {"textDocument/foldingRange", FoldingRanges},
+      {"textDocument/inlayHint", InlayHints},
+      {"textDocument/codeAction", CodeActions},
+      {"textDocument/documentLink", DocumentLinks},
+  };
+  auto question = kQuestions.find(method);
+  if (question == kQuestions.end()) throw RequestFailed{kMethodNotFound, "unknown method " + method};
+  return question->second(workspace, params);
 }
 
 void Server::State::Notification(const std::string& method, const Json& params, std::vector<std::string>& out) {
