@@ -154,15 +154,18 @@ async function sameFindingsAsCheck() {
       const text = decoded(fs.readFileSync(file));
       if (text === null) continue;
       const check = spawnSync(quorel, ['--check', file], { encoding: 'utf8' });
+      // Lines are compared too, but for a code page 932 script whose lines an LF alone
+      // runs together: the server names the lines the editor shows.
+      const linesRunTogether = check.stderr.includes('an LF without CR');
       const expected = check.stderr.split('\n').filter((l) => l.startsWith(file + ':')).map((l) => {
-        const m = /^[^:]*:(\d+): (error|warning): (.*?)( \[.*\])?$/.exec(l.slice(file.length));
-        return m ? `${m[2]} ${m[3]}` : l;
+        const m = /^:(\d+): (error|warning): (.*?)( \[.*\])?$/.exec(l.slice(file.length));
+        return m ? `${linesRunTogether ? '' : m[1]} ${m[2]} ${m[3]}` : l;
       });
       const uri = uriOf(file);
       const got = s.next(uri);
       s.connection.sendNotification('textDocument/didOpen', { textDocument: { uri, languageId: 'quorel', version: 1, text } });
       const actual = (await got).filter((d) => d.code !== 'misread-encoding')
-        .map((d) => `${d.severity === 1 ? 'error' : 'warning'} ${oneLine(d.message)}`);
+        .map((d) => `${linesRunTogether ? '' : d.range.start.line + 1} ${d.severity === 1 ? 'error' : 'warning'} ${oneLine(d.message)}`);
       s.connection.sendNotification('textDocument/didClose', { textDocument: { uri } });
       const lines = (l) => [...l].sort().join('\n');
       if (lines(expected) !== lines(actual)) differences.push(`${file}\n  --check: ${lines(expected)}\n  server:  ${lines(actual)}`);
