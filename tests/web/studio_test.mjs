@@ -104,6 +104,16 @@ try {
   await page.mouse.move(at.x + 1, at.y);
   await waitFor(page, () => /\/msg value/.test(document.querySelector('.cm-tooltip-hover')?.textContent || ''), 'hover shows /msg\'s entry');
 
+  // F1 opens the manual in the page at the command under the cursor.
+  await page.evaluate(() => { quorelStudio.editor.view.dispatch({ selection: { anchor: 2 } }); quorelStudio.editor.view.focus(); });
+  await page.keyboard.press('F1');
+  await waitFor(page, () => {
+    const pane = document.getElementById('manual-pane'), h = document.getElementById('msg');
+    return !pane.hidden && h && Math.abs(h.getBoundingClientRect().top - pane.getBoundingClientRect().top) < 60;
+  }, 'F1 shows /msg\'s section of the manual');
+  await page.type('#manual-search', 'ループ');
+  await waitFor(page, () => document.querySelectorAll('#manual-results li:not(.none)').length > 0, 'the manual can be searched');
+
   // Completion of a label.
   await setDoc(page, '/msg "a"\n/gosub \n/exit\n*greet\n/msg "greeted"\n/ret\n');
   await page.evaluate(() => {
@@ -208,6 +218,19 @@ try {
   check((await doc(page)).startsWith('; kept'), 'the project stays after a broken zip');
 
   // A share link, opened in a fresh profile: the same project, read-only, the same run.
+  // A project too big for chat programs' links is warned of.
+  const long = Array.from({ length: 120 }, (_, i) => '/msg "' + (i * 7919 % 104729).toString(36) + Math.random().toString(36) + '"').join('\n');
+  const kept = await doc(page);
+  await setDoc(page, long);
+  await page.click('#share');
+  await waitFor(page, () => document.getElementById('share-box').open, 'the share box opens');
+  check(await page.evaluate(() => {
+    const box = document.getElementById('share-box');
+    return box.querySelector('.link').value.length > 2000 && box.querySelector('.length').classList.contains('warn') &&
+      box.querySelector('.length').textContent.includes(String(box.querySelector('.link').value.length));
+  }), 'a link over 2000 characters is shown with its length and a warning');
+  await page.evaluate(() => document.getElementById('share-box').close());
+  await setDoc(page, kept);
   const link = await page.evaluate(() => quorelStudio.shareLink());
   check(link.includes('#share=') && link.length < 2000, 'the share link is short: ' + link.length);
   const fresh = await browser.createBrowserContext();
