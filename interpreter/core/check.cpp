@@ -193,7 +193,7 @@ class ScriptChecker {
         }
         if (lineEnded && !warned) {
           Report("run-on", false, at, Text(word) + u": arguments run on into the next line", statement,
-                 Whole(static_cast<int32_t>(i)));
+                 CommandWord(piece));
           warned = true;
         }
         CheckPiece(static_cast<int32_t>(i), line);

@@ -178,7 +178,7 @@ TEST(LspDiagnostics, FindingsPointAtTheWordAtFault) {
   auto published = s.Open("/g/start.qrs", "/msg \"日本😀\":/mzg 1\n/go nowhere\n$a=$b+1\n/line 0,1,2\n/msg 1\n");
   EXPECT_EQ(Codes(published["file:///g/start.qrs"]),
             (std::vector<std::string>{"unknown-command@0:12-16", "missing-label@1:4-11", "never-stored@2:3-5",
-                                      "run-on@4:0-6", "script-ends@3:0-5"}));
+                                      "run-on@3:0-5", "script-ends@3:0-5"}));
 }
 
 TEST(LspDiagnostics, AStoreInALinkedScriptCountsAndAnEditUpdatesEveryScript) {
