@@ -217,6 +217,21 @@ try {
   await waitFor(page, () => /broken\.zip は読めませんでした/.test(document.getElementById('notes').textContent), 'a broken zip is reported');
   check((await doc(page)).startsWith('; kept'), 'the project stays after a broken zip');
 
+  // A game made on Windows opened from its zip: a new project, its script read as code page 932.
+  const game = path.join(work, 'windows-game.zip');
+  const made = spawnSync('python3', ['-c', `import zipfile, sys
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('game/start.qrs', '/msg "ようこそ"\\r\\n'.encode('cp932'))
+    z.writestr('game/pic.bmp', b'BM' + bytes(60))`, game]);
+  check(made.status === 0, 'a zip is made: ' + made.stderr);
+  await (await page.$('#open-zip')).uploadFile(game);
+  await waitFor(page, () => quorelStudio.project().name === 'windows-game', 'the zip opens as a new project');
+  check(await page.evaluate(() => JSON.stringify(Object.keys(quorelStudio.project().files).sort()) === '["pic.bmp","start.qrs"]' &&
+    quorelStudio.editor.text() === '/msg "ようこそ"\n'), 'its folder is the project, its script read as code page 932');
+  await waitFor(page, () => document.querySelectorAll('#projects option').length === 2, 'both projects are listed');
+  await page.select('#projects', await page.evaluate(() => [...document.querySelectorAll('#projects option')].find((o) => o.textContent !== 'windows-game').value));
+  await waitFor(page, () => quorelStudio.editor.text().startsWith('; kept'), 'the project list goes back to the first project');
+
   // A share link, opened in a fresh profile: the same project, read-only, the same run.
   // A project too big for chat programs' links is warned of.
   const long = Array.from({ length: 120 }, (_, i) => '/msg "' + (i * 7919 % 104729).toString(36) + Math.random().toString(36) + '"').join('\n');
