@@ -1,7 +1,8 @@
 // The player's service worker: keeps the site's files (offline.json lists them) in a
-// cache of this version, answers from it first, and keeps what else the page fetches
-// (the whole fonts) as it comes, so that a second visit loads from the cache and the
-// game plays offline. --export-web stamps the version; a new one replaces the cache.
+// cache of this version, answers from it first, and keeps the whole fonts as the page
+// fetches them, so that a second visit loads from the cache and the game plays
+// offline. Anything else (a game another address names) comes from the network.
+// --export-web stamps the version; a new one replaces the cache.
 const VERSION = 'player';
 const CACHE = 'quorel-' + VERSION + '-' + new URL(self.registration.scope).pathname;
 
@@ -31,7 +32,8 @@ self.addEventListener('fetch', (event) => {
     const kept = await cache.match(request, { ignoreSearch: request.mode === 'navigate' });
     if (kept) return kept;
     const response = await fetch(request);
-    if (response.ok && response.type === 'basic') cache.put(request, response.clone());
+    if (response.ok && response.type === 'basic' && new URL(request.url).pathname.includes('/fonts/full/'))
+      cache.put(request, response.clone());
     return response;
   })());
 });
