@@ -54,7 +54,6 @@ void QtHost::Show(int zoom, bool fullScreen) {
   if (zoom == 0)
     zoom = screen ? AutomaticZoom(window_->PageSize(), screen->availableGeometry().size()) : 1;
   window_->SetZoom(zoom);
-  pads_ = std::make_unique<Gamepads>();
   if (fullScreen) window_->SetFullScreen(true);
   else window_->show();
   // The script's first refresh must reach the screen: wait until the window is shown.
@@ -64,6 +63,7 @@ void QtHost::Show(int zoom, bool fullScreen) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QThread::msleep(5);
   }
+  pads_ = std::make_unique<Gamepads>();
 }
 
 void QtHost::SetMusicTimer(bool on) {

@@ -34,7 +34,7 @@ SDL_RWops* ReadFrom(const std::string& bytes) {
 bool SdlAudioOutput::Open() {
   if (tried_) return open_;
   tried_ = true;
-  if (!LoadSdl()) {
+  if (!LoadMixer()) {
     std::cerr << "quorel: no audio device, sound is off (SDL's libraries could not be loaded)\n";
     return false;
   }

@@ -2,45 +2,60 @@
 
 #include <dlfcn.h>
 
+#include <initializer_list>
 #include <iostream>
 
 namespace quorel {
 
 namespace {
 
-const char* const kLibraries[] = {"libSDL2-2.0.so.0", "libSDL2_mixer-2.0.so.0", "libasound.so.2"};
-
 SdlLibrary library;
 
-bool Resolve() {
-  void* handles[std::size(kLibraries)];
-  for (size_t i = 0; i < std::size(kLibraries); ++i) {
-    handles[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_GLOBAL);
-    if (!handles[i]) {
+// Loads the libraries and finds each function `resolve` names in them.
+template <typename Resolve>
+bool Load(std::initializer_list<const char*> names, Resolve resolve) {
+  void* handles[3] = {};
+  size_t count = 0;
+  for (const char* name : names) {
+    handles[count] = dlopen(name, RTLD_NOW | RTLD_GLOBAL);
+    if (!handles[count++]) {
       std::cerr << "quorel: " << dlerror() << "\n";
       return false;
     }
   }
   auto find = [&](const char* name) -> void* {
-    for (void* handle : handles)
-      if (void* f = dlsym(handle, name)) return f;
+    for (size_t i = 0; i < count; ++i)
+      if (void* f = dlsym(handles[i], name)) return f;
     std::cerr << "quorel: " << name << " is missing from SDL's libraries\n";
     return nullptr;
   };
-  bool found = true;
+  return resolve(find);
+}
+
 #define QUOREL_SDL_RESOLVE(name) \
   found = (library.name = reinterpret_cast<decltype(library.name)>(find(#name))) != nullptr && found;
-  QUOREL_SDL_FUNCTIONS(QUOREL_SDL_RESOLVE)
-#undef QUOREL_SDL_RESOLVE
-  return found;
-}
 
 }  // namespace
 
 const SdlLibrary* LoadSdl() {
-  static const bool loaded = Resolve();
+  static const bool loaded = Load({"libSDL2-2.0.so.0"}, [](auto find) {
+    bool found = true;
+    QUOREL_SDL_FUNCTIONS(QUOREL_SDL_RESOLVE)
+    return found;
+  });
   return loaded ? &library : nullptr;
 }
+
+const SdlLibrary* LoadMixer() {
+  static const bool loaded = LoadSdl() && Load({"libSDL2_mixer-2.0.so.0", "libasound.so.2"}, [](auto find) {
+    bool found = true;
+    QUOREL_MIXER_FUNCTIONS(QUOREL_SDL_RESOLVE)
+    return found;
+  });
+  return loaded ? &library : nullptr;
+}
+
+#undef QUOREL_SDL_RESOLVE
 
 const SdlLibrary& Sdl() { return library; }
 
