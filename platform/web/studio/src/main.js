@@ -18,6 +18,7 @@ const FIRST_SCRIPT = '; はじめてのゲーム\n/title "はじめてのゲー�
 let project = null;      // the project shown: {id, name, start, files, rev, ...}
 let readOnly = false;    // opened from a share link, not yet the visitor's own
 let saveTimer = 0;
+let unsaved = false;     // changes not yet in storage
 
 // ---- notes --------------------------------------------------------------------
 
@@ -60,6 +61,7 @@ const editor = new ScriptEditor($('editor'), {
 // ---- projects ------------------------------------------------------------------
 
 function saveSoon() {
+  unsaved = true;
   clearTimeout(saveTimer);
   saveTimer = setTimeout(save, SAVE_DELAY_MS);
 }
@@ -67,12 +69,16 @@ function saveSoon() {
 async function save(force = false) {
   clearTimeout(saveTimer);
   saveTimer = 0;
-  if (!project || readOnly) return;
+  // A save without changes would move the revision on, and another tab's next save
+  // would be refused for nothing.
+  if (!project || readOnly || (!unsaved && !force)) return;
   try {
+    unsaved = false;
     await store.saveProject(project, force);
     $('saved').textContent = '保存しました ' + new Date(project.updated).toLocaleTimeString();
     localStorage.setItem('quorel-studio-last', project.id);
   } catch (e) {
+    unsaved = true;
     if (e instanceof store.ChangedElsewhere) {
       note('このプロジェクトは別のタブで変更されました。ここでの変更はまだ保存されていません。', {
         id: 'conflict-note',
@@ -106,6 +112,7 @@ function show(p, shared = false) {
   runner.stop();
   project = p;
   readOnly = shared;
+  unsaved = false;
   editor.forget();
   $('project-name').value = p.name;
   $('project-name').readOnly = shared;
@@ -127,6 +134,7 @@ async function createProject(name, files, start) {
   await save();
   const p = store.newProject(name, files, start);
   show(p);
+  unsaved = true;
   await save();
   refreshList();
 }
@@ -383,6 +391,7 @@ $('make-copy').onclick = async () => {
   const copy = store.newProject(project.name, project.files, project.start);
   history.replaceState(null, '', location.pathname + location.search);
   show(copy);
+  unsaved = true;
   await save();
   refreshList();
 };
