@@ -1,6 +1,6 @@
 // Renders docs/manual.md for the studio at build time: manual.html (the whole manual,
 // its headings carrying the anchors the manual's own links use) and commands.json
-// (each command's section, for hover and F1).
+// (each command word's section anchor, for F1).
 // usage: node manual.mjs MANUAL.md OUT_FOLDER
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -22,16 +22,9 @@ const marked = new Marked({
   },
 });
 
-// A command's section runs from its "### /word" heading to the next heading.
+// A command's section starts at its "### /word" heading.
 const commands = {};
-const sections = text.split(/^(?=#{1,3} )/m);
-for (const section of sections) {
-  const m = /^### (\/[a-z]+)\n/.exec(section);
-  if (!m) continue;
-  const body = section.slice(m[0].length).trim();
-  const usage = /^`([^`]+)`/.exec(body);
-  commands[m[1]] = { anchor: anchorOf(m[1]), usage: usage ? usage[1] : m[1], markdown: body };
-}
+for (const [, word] of text.matchAll(/^### (\/[a-z]+)$/gm)) commands[word] = anchorOf(word);
 if (Object.keys(commands).length < 10) throw new Error(source + ': no command sections found');
 
 mkdirSync(out, { recursive: true });

@@ -357,7 +357,7 @@ const commandAnchors = fetch('studio/commands.json').then((r) => r.json()).catch
 async function openManualAt(word) {
   showTab('manual-pane');
   const anchors = await commandAnchors;
-  await manual.show(word && anchors[word] ? anchors[word].anchor : 'quick-start');
+  await manual.show(anchors[word] || 'quick-start');
 }
 
 function showTab(id) {
@@ -377,6 +377,13 @@ showKeys(matchMedia('(pointer: coarse)').matches);
 $('keys-toggle').onclick = () => showKeys($('pad').hidden);
 
 $('run').onclick = run;
+// Ctrl+Enter runs from anywhere in the page, the game's screen included.
+addEventListener('keydown', (e) => {
+  if ((e.ctrlKey || e.metaKey) && e.key === 'Enter' && !e.target.closest?.('.cm-editor')) {
+    e.preventDefault();
+    run();
+  }
+});
 $('stop').onclick = stop;
 $('share').onclick = share;
 $('publish').onclick = publish;
