@@ -150,6 +150,14 @@ try {
     check(lit > 20, 'the text is drawn on the screen (' + lit + ' light pixels)');
   }
 
+  // With the trace: its lines in their panel, each going to its script line.
+  await page.click('#trace');
+  if (await runAndWait(page, 'the trace is shown', () => /start\.qrs:5: \/msg "greeted"/.test(document.getElementById('trace-panel').textContent))) {
+    await page.evaluate(() => [...document.querySelectorAll('#trace-panel .link')].find((l) => /:5: /.test(l.textContent)).click());
+    check(await cursorLine(page) === 5, 'a trace line goes to its script line');
+  }
+  await page.click('#trace');
+
   // An error: the box, and the cursor on its line.
   await setDoc(page, '/msg "before"\n\n/color 300,0,0\n');
   await page.evaluate(() => quorelStudio.editor.view.dispatch({ selection: { anchor: 0 } }));
