@@ -52,6 +52,9 @@ size_t WordEnd(const Text& text) {
   return end == Text::npos ? text.size() : end;
 }
 
+// A command's first argument: its piece behind the blank that ends the word at `end`.
+TextView ArgumentText(const Text& text, size_t end) { return TextView(text).substr(std::min(end + 1, text.size())); }
+
 // The argument index of a command's file name, -1 when it takes none.
 int FileArgument(TextView word) {
   if (word == u"/link" || word == u"/music" || word == u"/se" || word == u"/open") return 0;
@@ -113,7 +116,7 @@ Token TokenAt(const ScriptOutline& s, Position p) {
     return t;
   }
   if ((word == u"/go" || word == u"/gosub") && t.argument == 0) {
-    TextView raw = TextView(text).substr(end);
+    TextView raw = ArgumentText(text, end);
     t.kind = Token::kLabel;
     t.text = word == u"/go" ? GoLabelName(raw) : GosubLabelName(raw);
     size_t from = FirstNonBlank(text, end);
@@ -343,7 +346,7 @@ std::vector<Span> LabelPlaces(const ScriptOutline& s, const Text& name) {
     if (st.word != u"/go" && st.word != u"/gosub") continue;
     const Text& text = s.pieces[st.piece].text;
     size_t end = WordEnd(text);
-    TextView raw = TextView(text).substr(end);
+    TextView raw = ArgumentText(text, end);
     if ((st.word == u"/go" ? GoLabelName(raw) : GosubLabelName(raw)) != name) continue;
     size_t at = text.find(bare, end);
     if (at != Text::npos) places.push_back({st.piece, static_cast<int32_t>(at), static_cast<int32_t>(bare.size())});

@@ -130,7 +130,7 @@ try {
 
   // Go to label (F12) from a /gosub.
   const completed = await doc(page);
-  await setDoc(page, '/gosub greet\n/exit\n*greet\n/ret\n');
+  await setDoc(page, '/gosub *greet\n/exit\n*greet\n/ret\n');
   await page.evaluate(() => {
     quorelStudio.editor.view.dispatch({ selection: { anchor: 9 } });
     quorelStudio.editor.view.focus();
