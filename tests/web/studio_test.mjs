@@ -1,8 +1,8 @@
 // The studio page in headless Chromium: typing (with an input method), diagnostics,
 // hover, completion, runs and their transcript, the error box and its line, Stop on an
 // endless loop, projects kept across a reload and between two tabs, a broken zip,
-// share links (opened in a fresh profile, cut short), the published site played in the
-// player, and a tablet in landscape.
+// share links (opened in a fresh profile, cut short), renaming a label and a file, the
+// published site (deflated) played in the player and offline, and a tablet in landscape.
 //   node studio_test.mjs PLAYER_FOLDER WORK NODE_MODULES
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -140,6 +140,20 @@ try {
     const s = quorelStudio.editor.view.state;
     return s.doc.lineAt(s.selection.main.head).number === 3;
   }, 'F12 goes to the label');
+
+  // Rename (F2) of a label: its definition and every jump to it.
+  await setDoc(page, '/gosub *greet\n/go greet\n*greet\n/ret\n');
+  await page.evaluate(() => {
+    quorelStudio.editor.view.dispatch({ selection: { anchor: 10 } });
+    quorelStudio.editor.view.focus();
+  });
+  await page.keyboard.press('F2');
+  if (await waitFor(page, () => !!document.querySelector('.cm-lsp-rename-panel input'), 'F2 asks for the new name')) {
+    await page.evaluate(() => { document.querySelector('.cm-lsp-rename-panel input').value = 'hello'; });
+    await page.keyboard.press('Enter');
+    if (await waitFor(page, () => quorelStudio.editor.text() === '/gosub *hello\n/go hello\n*hello\n/ret\n', 'F2 renames the label'))
+      check(true, 'the label is renamed at its definition and at every jump to it');
+  }
   await setDoc(page, completed);
 
   // A run: the screen and the transcript.
@@ -193,13 +207,27 @@ try {
     await page.click('#message-box button');
   }
 
+  // Renaming and deleting a file in the page.
+  const fileButton = (name, title) => page.evaluate((n, t) =>
+    document.querySelector(`#file-list li[data-name="${n}"] button[title="${t}"]`).click(), name, title);
+  await page.evaluate(() => { const asked = window.prompt; window.prompt = () => { window.prompt = asked; return 'lib.qrs'; }; });
+  await fileButton('sub.qrs', '名前を変える');
+  check(await page.evaluate(() => {
+    const files = quorelStudio.project().files;
+    return !files['sub.qrs'] && /in sub/.test(files['lib.qrs'].text) && !!document.querySelector('#file-list li[data-name="lib.qrs"]');
+  }), 'a renamed file keeps its text under the new name');
+  await fileButton('lib.qrs', '削除');
+  check(await page.evaluate(() => !quorelStudio.project().files['lib.qrs'] && !document.querySelector('#file-list li[data-name="lib.qrs"]')),
+        'a deleted file leaves the project');
+
   // The project is kept: a reload finds the last typing.
   await openFile(page, 'start.qrs');
   await setDoc(page, '; kept\n/title "studio site"\n/msg "from the studio"\n');
   await sleep(700);
   await page.reload();
   await waitFor(page, () => window.quorelStudioReadyAt > 0, 'the studio is ready after a reload');
-  check((await doc(page)).startsWith('; kept'), 'the reload finds the project as typed');
+  check((await doc(page)).startsWith('; kept') && await page.evaluate(() => Object.keys(quorelStudio.project().files).join() === 'start.qrs'),
+        'the reload finds the project as typed, the deleted file gone');
 
   // Two tabs with the same project: the later save is told that the other changed it.
   const other = await browser.newPage();
@@ -270,21 +298,55 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
   check(await cut.evaluate(() => /途中で切れている/.test(document.getElementById('notes').textContent)), 'a link cut short is reported');
   await fresh.close();
 
-  // Published with the scripts enciphered, the site plays in the player.
-  const zipBytes = await page.evaluate(async () => Array.from(new Uint8Array(await (await quorelStudio.siteZip(true)).arrayBuffer())));
+  // Published with the scripts enciphered: the site --export-web writes, zipped with
+  // deflate; it plays in the player, and offline after one visit.
+  const published = await page.evaluate(async () => {
+    const zip = await quorelStudio.siteZip(true);
+    return { bytes: Array.from(new Uint8Array(await zip.arrayBuffer())), name: quorelStudio.project().name };
+  });
   const site = path.join(work, 'site');
-  fs.writeFileSync(site + '.zip', Buffer.from(zipBytes));
-  const unzip = spawnSync('python3', ['-m', 'zipfile', '-e', site + '.zip', site], { encoding: 'utf8' });
-  check(unzip.status === 0, 'the site zip unpacks');
+  fs.writeFileSync(site + '.zip', Buffer.from(published.bytes));
+  const unzip = spawnSync('python3', ['-c', `import zipfile, sys, json
+z = zipfile.ZipFile(sys.argv[1])
+z.extractall(sys.argv[2])
+code = [i for i in z.infolist() if i.filename.endswith(('.js', '.wasm', '.html', '.json'))]
+print(json.dumps({'size': sum(i.file_size for i in z.infolist()), 'codeSize': sum(i.file_size for i in code),
+                  'codePacked': sum(i.compress_size for i in code)}))`,
+    site + '.zip', site], { encoding: 'utf8' });
+  check(unzip.status === 0, 'the site zip unpacks, every entry\'s CRC checked: ' + unzip.stderr);
+  // The fonts are WOFF2, compressed already; the program and pages shrink to well under half.
+  const zipped = JSON.parse(unzip.stdout || '{}');
+  check(published.bytes.length < zipped.size && zipped.codePacked < zipped.codeSize / 2,
+        'the zip is deflated: ' + published.bytes.length + ' bytes of ' + zipped.size + ', the program and pages ' +
+        zipped.codePacked + ' of ' + zipped.codeSize);
   check(fs.existsSync(path.join(site, 'game/start.qrx')) && !fs.existsSync(path.join(site, 'game/start.qrs')), 'the script is published enciphered');
-  check(!fs.existsSync(path.join(site, 'studio.html')), 'the site holds the player without the studio');
+  check(!fs.existsSync(path.join(site, 'studio.html')) && fs.existsSync(path.join(site, 'index.html')),
+        'the site holds the player at its root, without the studio');
+  const read = (name) => fs.readFileSync(path.join(site, name), 'utf8');
+  const manifest = JSON.parse(read('manifest.webmanifest')), offline = JSON.parse(read('offline.json'));
+  check(manifest.name === published.name && manifest.icons[0].src === 'icon.png', 'the manifest names the game: ' + manifest.name);
+  check(/<body data-game="game\/" data-start="start\.qrx" data-save-key="site-[0-9a-f]{16}"/.test(read('index.html')),
+        'the page names the game and keeps a saves key of its own');
+  check(offline.includes('game/start.qrx') && offline.includes('fonts/ipag.woff2') && !offline.some((n) => n.startsWith('fonts/full/')) &&
+        /const VERSION = '[0-9a-f]{16}'/.test(read('sw.js')), 'the offline list and the service worker\'s version are written');
+  check(['fonts/ipag.woff2', 'fonts/full/ipag.woff2'].every((n) => fs.readFileSync(path.join(site, n)).subarray(0, 4).toString() === 'wOF2'),
+        'the fonts are the WOFF2 subset with the whole WOFF2 behind it');
   const siteServer = await serve(fs.realpathSync(site));
   const player = await browser.newPage();
   player.on('pageerror', (e) => console.log('player page error: ' + e.message));
   await player.goto('http://127.0.0.1:' + siteServer.address().port + '/');
-  if (await waitFor(player, () => document.getElementById('caption').textContent === 'studio site', 'the published site plays')) {
+  const plays = () => window.quorelFrames > 0 && document.getElementById('caption').textContent === 'studio site';
+  if (await waitFor(player, plays, 'the published site plays')) {
     await sleep(500);
     check(await litPixels(player) > 20, 'the published game draws its text');
+    await player.evaluate(() => navigator.serviceWorker.ready.then(() => { window.swReady = true; }));
+    if (await waitFor(player, () => window.swReady && navigator.serviceWorker.controller !== null, 'the service worker keeps the site', 30000)) {
+      await player.setOfflineMode(true);
+      await player.reload();
+      if (await waitFor(player, plays, 'the published game plays offline', 30000))
+        check(true, 'after one visit the published game plays with the network off');
+      await player.setOfflineMode(false);
+    }
   }
   siteServer.close();
 

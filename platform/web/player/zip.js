@@ -1,8 +1,8 @@
-// Reading and writing .zip archives: the game folders players open, and the
-// saved files they download. Stored and deflated entries. A name marked as UTF-8 is
-// UTF-8; the other names are UTF-8 when every one of them is valid UTF-8 (as zip
-// tools on Linux and macOS write them; code page 932 names almost never are), else
-// code page 932, as Windows wrote them: decided for the whole archive.
+// Reading and writing .zip archives: the game folders players open, the saved files
+// they download and the sites the studio publishes. Stored and deflated entries. A
+// name marked as UTF-8 is UTF-8; the other names are UTF-8 when every one of them is
+// valid UTF-8 (as zip tools on Linux and macOS write them; code page 932 names almost
+// never are), else code page 932, as Windows wrote them: decided for the whole archive.
 
 export class ZipError extends Error {}
 
@@ -91,34 +91,56 @@ const crcTable = (() => {
   return t;
 })();
 
-function crc32(bytes) {
+export function crc32(bytes) {
   let c = 0xffffffff;
   for (let i = 0; i < bytes.length; ++i) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
 }
 
-// An archive of stored entries, names in UTF-8, from [{name, bytes}].
-export function writeZip(files) {
+// An archive from [{name, bytes, packed, method}], names in UTF-8: `packed` is what is
+// stored of `bytes` by `method` (0 stored, 8 deflated).
+function archiveOf(entries) {
   const parts = [], central = [];
   let offset = 0;
   const encoder = new TextEncoder();
-  for (const f of files) {
+  for (const f of entries) {
     const name = encoder.encode(f.name), crc = crc32(f.bytes);
     const local = new DataView(new ArrayBuffer(30));
     local.setUint32(0, 0x04034b50, true); local.setUint16(4, 20, true); local.setUint16(6, 0x800, true);
-    local.setUint32(14, crc, true); local.setUint32(18, f.bytes.length, true); local.setUint32(22, f.bytes.length, true);
+    local.setUint16(8, f.method, true);
+    local.setUint32(14, crc, true); local.setUint32(18, f.packed.length, true); local.setUint32(22, f.bytes.length, true);
     local.setUint16(26, name.length, true);
     const dir = new DataView(new ArrayBuffer(46));
     dir.setUint32(0, 0x02014b50, true); dir.setUint16(4, 20, true); dir.setUint16(6, 20, true);
-    dir.setUint16(8, 0x800, true); dir.setUint32(16, crc, true); dir.setUint32(20, f.bytes.length, true);
+    dir.setUint16(8, 0x800, true); dir.setUint16(10, f.method, true); dir.setUint32(16, crc, true);
+    dir.setUint32(20, f.packed.length, true);
     dir.setUint32(24, f.bytes.length, true); dir.setUint16(28, name.length, true); dir.setUint32(42, offset, true);
-    parts.push(new Uint8Array(local.buffer), name, f.bytes);
+    parts.push(new Uint8Array(local.buffer), name, f.packed);
     central.push(new Uint8Array(dir.buffer), name);
-    offset += 30 + name.length + f.bytes.length;
+    offset += 30 + name.length + f.packed.length;
   }
   const size = central.reduce((s, p) => s + p.length, 0);
   const end = new DataView(new ArrayBuffer(22));
-  end.setUint32(0, 0x06054b50, true); end.setUint16(8, files.length, true); end.setUint16(10, files.length, true);
+  end.setUint32(0, 0x06054b50, true); end.setUint16(8, entries.length, true); end.setUint16(10, entries.length, true);
   end.setUint32(12, size, true); end.setUint32(16, offset, true);
   return new Blob([...parts, ...central, new Uint8Array(end.buffer)], { type: 'application/zip' });
+}
+
+// An archive of stored entries, names in UTF-8, from [{name, bytes}].
+export function writeZip(files) {
+  return archiveOf(files.map((f) => ({ ...f, packed: f.bytes, method: 0 })));
+}
+
+async function deflateRaw(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The same, each entry deflated where that makes it smaller.
+export async function writeDeflatedZip(files) {
+  const entries = await Promise.all(files.map(async (f) => {
+    const packed = await deflateRaw(f.bytes);
+    return packed.length < f.bytes.length ? { ...f, packed, method: 8 } : { ...f, packed: f.bytes, method: 0 };
+  }));
+  return archiveOf(entries);
 }
