@@ -27,6 +27,8 @@ DecodeResult DecodeDib(std::string_view dib, int64_t maxPixels, bool withMask, I
 DecodeResult DecodeIcon(std::string_view bytes, int64_t maxPixels, Image& out);
 DecodeResult DecodeGif(std::string_view bytes, int64_t maxPixels, Image& out);
 DecodeResult DecodeWithStb(std::string_view bytes, int64_t maxPixels, Image& out);
+// Whether every Huffman table a JPEG file declares holds at most 256 codes.
+bool HuffmanTablesFit(std::string_view jpeg);
 // Whether a JPEG file's coefficients are arithmetic coded, which stb_image cannot read,
 // and the file rewritten with the same coefficients in Huffman code.
 bool ArithmeticCoded(std::string_view jpeg);

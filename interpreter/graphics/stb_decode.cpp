@@ -79,6 +79,8 @@ DecodeResult DecodeWithStb(std::string_view bytes, int64_t maxPixels, Image& out
   auto data = reinterpret_cast<const stbi_uc*>(bytes.data());
   int length = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
+  bool jpeg = bytes.starts_with("\xFF\xD8");
+  if (jpeg && !HuffmanTablesFit(bytes)) return DecodeResult::kBroken;
   if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return DecodeResult::kBroken;
   if (static_cast<int64_t>(width) * height > maxPixels) return DecodeResult::kTooLarge;
   Image image(width, height);
