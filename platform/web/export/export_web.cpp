@@ -376,6 +376,8 @@ int WriteSite(const Request& r, const fs::path& site, std::FILE* out, std::FILE*
   fs::copy(player, site, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   // The studio is installed with the player; a game's site has no use for it.
   if (!ec && fs::remove(site / "studio.html", ec) && !ec) fs::remove_all(site / "studio", ec);
+  // The build's mark of a copied player is no file of the site.
+  if (!ec) fs::remove(site / ".copied", ec);
   fs::path folder = fs::absolute(r.game).lexically_normal();
   if (folder.filename().empty()) folder = folder.parent_path();
   std::string title = r.title.empty() ? WebName(folder.filename()) : r.title;
