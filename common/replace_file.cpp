@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -87,6 +88,13 @@ void OnSignal(int sig) {
   if (Writer* w = toAbandon.load()) w->AbandonFromSignal();
   if (Writer* w = toCommit.load()) w->CommitFromSignal();
   _exit(128 + sig);
+}
+
+// A program ended by exit() elsewhere, as Qt ends it when the display's connection
+// breaks, keeps its data file as well.
+void FinishAtExit() {
+  if (Writer* w = toAbandon.exchange(nullptr)) w->AbandonFromSignal();
+  if (Writer* w = toCommit.exchange(nullptr)) w->CommitFromSignal();
 }
 
 // --- files ---
@@ -397,6 +405,7 @@ void InstallSignalHandlers() {
   for (int s : kHandledSignals) sigaddset(&action.sa_mask, s);
   for (int s : kHandledSignals) sigaction(s, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  std::atexit(FinishAtExit);
   handlersInstalled.store(true);
 }
 

@@ -71,8 +71,9 @@ class Writer {
 void EnrollForSignals(Writer* writer, bool commitOnSignal);
 void WithdrawFromSignals(Writer* writer);
 // Installs the handlers: the enrolled writers are finished and the program ends with
-// 128 + the signal's number. SIGPIPE is ignored (a closed transcript pipe reports a
-// failed write instead of killing the program).
+// 128 + the signal's number. So they are when something else calls exit(). SIGPIPE is
+// ignored (a closed transcript pipe reports a failed write instead of killing the
+// program).
 void InstallSignalHandlers();
 
 // Test seam: the `nth` call (from 1) of a step from now on fails with `error`.
