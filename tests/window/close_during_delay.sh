@@ -19,11 +19,7 @@ window=$(find_window "quorel close test")
 
 started=$(date +%s%N)
 "$send_close" "$window"
-status=0
-for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
-kill -0 "$quorel_pid" 2>/dev/null && fail "quorel still runs 5 s after its window was closed"
-wait "$quorel_pid" || status=$?
-quorel_pid=
+await_end "quorel still runs 5 s after its window was closed"
 elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
 [ "$status" -eq 0 ] || fail "exit status $status after the window was closed"
 grep -q 'never' "$work/transcript" && fail "a statement after the /delay ran"

@@ -17,11 +17,7 @@ wait_for_transcript '	waiting$'
 kill "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=
-status=0
-for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
-kill -0 "$quorel_pid" 2>/dev/null && fail "quorel still runs 5 s after its display went away"
-wait "$quorel_pid" || status=$?
-quorel_pid=
+await_end "quorel still runs 5 s after its display went away"
 [ "$status" -ne 0 ] || fail "exit status 0 after the display went away"
 [ "$(od -An -c data.txt | tr -s ' ')" = " k e p t \r \n" ] || fail "data file holds '$(cat -A data.txt 2>&1)'"
 ls -A | grep -q '^\.data\.txt\.quorel-' && fail "a new file was left beside data.txt"

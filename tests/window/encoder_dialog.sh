@@ -18,11 +18,7 @@ start_encoder() {
 
 # Waits for the encoder to end; its exit status goes to $status.
 wait_for_encoder() {
-  for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
-  kill -0 "$quorel_pid" 2>/dev/null && fail "qrs2qrx still runs"
-  status=0
-  wait "$quorel_pid" || status=$?
-  quorel_pid=
+  await_end "qrs2qrx still runs"
 }
 
 start_encoder

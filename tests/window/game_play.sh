@@ -44,10 +44,7 @@ grep -q '^text	0	60	105	ハイスコア Best: [0-9]*  (ANN)$' "$work/transcript"
 question=$(find_window '^ほしあつめ$')
 xdotool windowfocus --sync "$question"
 xdotool key n
-for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
-kill -0 "$quorel_pid" 2>/dev/null && fail "No should end the game"
-wait "$quorel_pid" && status=0 || status=$?
-quorel_pid=
+await_end "No should end the game"
 [ "$status" = 0 ] || fail "the game ended with status $status"
 score=$(tr -d '\r' <"$work/score.txt" | tr '\n' ' ')
 [[ "$score" =~ ^\ ([0-9]+)\ ann\ \ 8\ \ ([0-9]+)\ $ ]] &&

@@ -42,10 +42,7 @@ rim=$("$convert" "$work/play.png" -crop 400x1+0+261 +repage -depth 8 txt:- | gre
 [ "$rim" -ge 20 ] || fail "the basket's rim should be on row 261, found $rim pixels"
 
 wait_for_transcript 'See you!$'
-for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
-kill -0 "$quorel_pid" 2>/dev/null && fail "the game did not end after its attract mode"
-wait "$quorel_pid" && status=0 || status=$?
-quorel_pid=
+await_end "the game did not end after its attract mode"
 [ "$status" = 0 ] || fail "the game ended with status $status"
 grep -q '^ 1' "$work/score.txt" || fail "the score file does not count the game"
 echo "game window: title screen, attract mode and its end as expected"

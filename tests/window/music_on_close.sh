@@ -18,11 +18,7 @@ wait_for_transcript '	waiting$'
 wait_for_transcript '^music	status midifile mode$'
 window=$(find_window "quorel music test")
 "$send_close" "$window"
-status=0
-for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
-kill -0 "$quorel_pid" 2>/dev/null && fail "quorel still runs 5 s after its window was closed"
-wait "$quorel_pid" || status=$?
-quorel_pid=
+await_end "quorel still runs 5 s after its window was closed"
 [ "$status" -eq 0 ] || fail "exit status $status after the window was closed"
 expected=$(printf 'music\tstop midifile \nmusic\tclose midifile')
 [ "$(tail -n 2 "$work/transcript")" = "$expected" ] || fail "the music was not stopped and closed at the end"

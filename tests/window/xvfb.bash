@@ -62,6 +62,16 @@ stop_xvfb() {
   xvfb_pid=
 }
 
+# Waits up to 5 s for the program of $quorel_pid to end, failing with $1 when it does
+# not, and sets status to its exit status.
+await_end() {
+  for _ in $(seq 250); do kill -0 "$quorel_pid" 2>/dev/null || break; sleep 0.02; done
+  kill -0 "$quorel_pid" 2>/dev/null && fail "$1"
+  status=0
+  wait "$quorel_pid" || status=$?
+  quorel_pid=
+}
+
 # Waits up to a minute until a line of the transcript matches the grep pattern $1 while
 # quorel runs. (The waits here count seconds, not rounds: on a busy machine a round takes
 # many times its sleep, and a test that counted them could outlast its ctest timeout
