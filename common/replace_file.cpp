@@ -368,7 +368,10 @@ void Writer::CommitFromSignal() {
   if (fd_ < 0) return;
   int error = 0;
   bool ok = PutAt(buffer_.data(), buffered_, bufferStart_, error);
-  if (direct_) return;
+  if (direct_) {
+    if (!ok) SayFromSignal("quorel: the last data could not be written to the data file\n");
+    return;
+  }
   ok = ok && fsync(fd_) == 0 && rename(temp_.c_str(), target_.c_str()) == 0;
   if (!ok) {
     unlink(temp_.c_str());
