@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/faults.h"
 #include "core/run.h"
 #include "cp932.h"
 #include "functions/signed_number.h"
@@ -70,8 +71,9 @@ void CheckRoundTrips(const Text& text) {
 }
 
 // The fields of a data file held in memory.
+// Reading stops at the first fault, whose number goes to `fault`.
 template <typename Each>
-void ForEachField(const std::string& bytes, Each each) {
+void ForEachField(const std::string& bytes, Each each, int* fault = nullptr) {
   std::string copy = bytes;
   std::FILE* f = fmemopen(copy.data(), copy.size(), "rb");
   if (!f) return;
@@ -79,7 +81,8 @@ void ForEachField(const std::string& bytes, Each each) {
     DataField field;
     try {
       field = ReadDataField(f);
-    } catch (const RuntimeFault&) {
+    } catch (const RuntimeFault& e) {
+      if (fault) *fault = e.number;
       break;
     }
     each(field);
@@ -87,13 +90,16 @@ void ForEachField(const std::string& bytes, Each each) {
   std::fclose(f);
 }
 
-DataField ReadBack(const std::string& line) {
+DataField ReadBack(const std::string& line, int* fault = nullptr) {
   DataField back;
   int fields = 0;
-  ForEachField(line, [&](const DataField& field) {
-    back = field;
-    ++fields;
-  });
+  ForEachField(
+      line,
+      [&](const DataField& field) {
+        back = field;
+        ++fields;
+      },
+      fault);
   if (fields != 1) back.kind = DataField::kEmpty;
   return back;
 }
@@ -118,8 +124,11 @@ void CheckDataFields(const std::string& bytes) {
       if (back.kind != DataField::kNumber || SignedNumberText(back.number) != written)
         Fail("a number written and read back", written);
     } else if (field.kind == DataField::kString && ReadsBackUnchanged(field.text)) {
-      DataField back = ReadBack(cp932::encode(field.text) + "\r\n");
-      if (back.kind == DataField::kNumber) return;  // a string that looks like a number
+      int fault = 0;
+      DataField back = ReadBack(cp932::encode(field.text) + "\r\n", &fault);
+      // A string that looks like a number reads back as one, or as its overflow
+      // when its exponent is beyond a value's range ("1E999").
+      if (back.kind == DataField::kNumber || fault == kFaultOverflow) return;
       if (back.kind != DataField::kString || back.text != field.text)
         Fail("a string written and read back", field.text);
     }
