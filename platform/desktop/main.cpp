@@ -1,8 +1,7 @@
-// quorel's entry: the options, the window, the host services, then the run.
-#include <QApplication>
-#include <QDir>
-#include <QIcon>
-#include <cstdlib>
+// quorel's entry: the options, the host, then the run. Qt and libarchive are in
+// modules loaded at their first use (modules.h).
+#include <clocale>
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,20 +13,18 @@
 #include "core/startup.h"
 #include "core/trace.h"
 #include "cp932.h"
-#include "desktop.h"
-#include "graphics/pages.h"
+#include "headless_host.h"
 #include "jpeg_decoder.h"
-#include "qt_glyph_source.h"
+#include "modules.h"
 #include "options.h"
 #include "paths.h"
-#include "qt_host.h"
+#include "qt_loader.h"
 #include "replace_file.h"
 #include "sdl_audio_output.h"
 #include "sound/music.h"
 #include "sound/sound.h"
-#include "unpack/unpack.h"
-#include "export_web.h"
 #include "stdio_transport.h"
+#include "utf8.h"
 
 namespace {
 
@@ -37,12 +34,30 @@ quorel::Text FullPath(const std::string& path) {
   return paths::CommandLinePath(path);
 }
 
+// Command-line bytes as text: UTF-8, a bad byte read as U+FFFD.
+quorel::Text ArgumentText(std::string_view bytes) {
+  quorel::Text text;
+  for (size_t i = 0; i < bytes.size();) {
+    char32_t c;
+    i += utf8::decodeAt(bytes, i, c);
+    utf8::appendUtf16(text, c);
+  }
+  return text;
+}
+
+// --unpack and --export-web, in the archive module.
+int RunArchiveCommand(int argc, char** argv) {
+  using Entry = int (*)(int, char**);
+  auto entry = reinterpret_cast<Entry>(quorel::ModuleFunction("libquorel-archive.so", "quorel_archive_main"));
+  return entry ? entry(argc, argv) : 1;
+}
+
 // --check: the problems on standard error, one per line.
 int CheckOnly(const Options& options) {
   quorel::Interp in;
   in.commands = quorel::CommandTable();
   in.encoding = options.encoding;
-  in.scriptArgument = QString::fromLocal8Bit(options.script.c_str()).toStdU16String();
+  in.scriptArgument = ArgumentText(options.script);
   in.scriptArgumentPath = FullPath(options.script);
   quorel::CheckReport report = quorel::CheckScript(in);
   for (const quorel::Text& line : report.lines) std::cerr << cp932::toUtf8(line) << "\n";
@@ -50,61 +65,41 @@ int CheckOnly(const Options& options) {
 }
 
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeakChecked = true;
-#elif defined(__has_feature)
-constexpr bool kLeakChecked = __has_feature(address_sanitizer);
-#else
-constexpr bool kLeakChecked = false;
-#endif
-
-// Tearing the application down (fonts, the platform plugin) costs a few milliseconds
-// at every exit and gives nothing back that the end of the process does not, so it
-// is left to it; only a build that checks for leaks destroys the application.
-struct ApplicationAtExit {
-  explicit ApplicationAtExit(QApplication* application) : app(application) {}
-  ~ApplicationAtExit() {
-    if (kLeakChecked) delete app;
-  }
-  ApplicationAtExit(const ApplicationAtExit&) = delete;
-  ApplicationAtExit& operator=(const ApplicationAtExit&) = delete;
-  QApplication* app;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "--unpack")
-    return unpack::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
-  if (argc >= 2 && std::string(argv[1]) == "--lsp") return quorel::lsp::RunStdio(stdin, stdout);
-  if (argc >= 2 && std::string(argv[1]) == "--export-web")
-    return webexport::Run(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  std::string command = argc >= 2 ? argv[1] : "";
+  if (command == "--unpack" || command == "--export-web") return RunArchiveCommand(argc, argv);
+  if (command == "--lsp") return quorel::lsp::RunStdio(stdin, stdout);
   Options options;
   int early = quorel::ParseOptions(argc, argv, options);
   if (early >= 0) return early;
   if (options.check) return CheckOnly(options);
   // A signal that ends the program keeps the data file written so far.
   replacefile::InstallSignalHandlers();
-  desktop::ChoosePlatform(options.headless);
-  ApplicationAtExit app(new QApplication(argc, argv));
-  // The installed icon and menu entry, so that the desktop shows the window as quorel.
-  QGuiApplication::setDesktopFileName(QStringLiteral("quorel"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quorel")));
-  if (!desktop::OpenedOnDesktop() && !options.headless) {
-    std::cerr << "quorel: no display found, running headless\n";
-    options.headless = true;
+  // The user's locale, as with Qt loaded, whether it is loaded or not.
+  std::setlocale(LC_ALL, "");
+  quorel::QtLoader qt(argc, argv);
+  if (!options.headless) {
+    if (!qt.Open(false)) return 1;
+    if (!qt.OnDesktop()) {
+      std::cerr << "quorel: no display found, running headless\n";
+      options.headless = true;
+    }
   }
   quorel::Answers answers;
   quorel::Transcript transcript;
   quorel::Trace trace;
   if (int failed = quorel::OpenRunFiles(options, answers, transcript, trace); failed >= 0) return failed;
 
-  quorel::QtGlyphSource glyphs;
+  quorel::LazyGlyphSource glyphs(qt);
   quorel::Pages pages(glyphs);
   pages.SetJpegDecoder(quorel::DecodeJpegWithLibjpeg);
-  quorel::QtHost host(options.headless, pages, answers);
+  std::unique_ptr<quorel::DesktopHost> host;
+  if (options.headless) host = std::make_unique<quorel::HeadlessHost>(answers);
+  else host = qt.Open(false)->MakeWindowHost(pages);
   quorel::Interp in;
-  in.host = &host;
+  in.host = host.get();
   in.pages = &pages;
   in.transcript = &transcript;
   in.headless = options.headless;
@@ -116,31 +111,30 @@ int main(int argc, char** argv) {
   in.paths.ChooseSaveFolder(options.saveDir);
   in.commands = quorel::CommandTable();
   in.sound = std::make_shared<quorel::Sound>(std::make_unique<quorel::SdlAudioOutput>(),
-                                             [&host](bool on) { host.SetMusicTimer(on); });
-  host.onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
-  in.appFolder = (QCoreApplication::applicationDirPath() + "/").toStdU16String();
-  if (in.appFolder == u"//") in.appFolder = u"/";
-  host.Window().onMouseMove = [&in](double x, double y) {
+                                             [&host](bool on) { host->SetMusicTimer(on); });
+  host->onMusicTimer = [&in] { quorel::MusicTimerTick(in); };
+  in.appFolder = ArgumentText(quorel::ProgramFolder());
+  host->onMouseMove = [&in](double x, double y) {
     auto clamp = [](double v) { return static_cast<int16_t>(std::max(-32768.0, std::min(32767.0, std::nearbyint(v)))); };
     in.mouseX = clamp(x);
     in.mouseY = clamp(y);
   };
 
   pages.PrepareStartScreen();
-  pages.SetView(&host);
-  if (!options.headless) host.Show(options.zoom, options.fullScreen);
+  pages.SetView(host.get());
+  host->Show(options.zoom, options.fullScreen);
 
   quorel::Text script;
   if (!options.script.empty()) {
     script = FullPath(options.script);
-    in.scriptArgument = QString::fromLocal8Bit(options.script.c_str()).toStdU16String();
+    in.scriptArgument = ArgumentText(options.script);
     in.scriptArgumentPath = script;
   }
   int status = quorel::RunMain(in, script);
   if (status < 0 && !options.headless)
-    while (!host.CloseRequested()) host.WaitForEvents(1000);
+    while (!host->CloseRequested()) host->WaitForEvents(1000);
   // Closing the window stops and closes the music before the end.
-  if (host.CloseRequested()) quorel::StopMusic(in);
+  if (host->CloseRequested()) quorel::StopMusic(in);
   // The pieces of the script and their compiled forms are many small blocks: freeing
   // them one by one takes a millisecond for a large script, and the end of the
   // process frees them at once.

@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
-#include <ctime>
 #include <iostream>
 
 #include "choice_box.h"
@@ -33,12 +32,13 @@ QString BoxText(const Text& t) {
 
 }  // namespace
 
-QtHost::QtHost(bool headless, Pages& pages, Answers& answers)
-    : headless_(headless), pages_(pages), answers_(answers),
-      window_(std::make_unique<ScreenWindow>(pages)) {
+QtHost::QtHost(Pages& pages) : window_(std::make_unique<ScreenWindow>(pages)) {
   window_->onClose = [this] {
     closed_ = true;
     if (waiting_) waiting_->quit();
+  };
+  window_->onMouseMove = [this](double x, double y) {
+    if (onMouseMove) onMouseMove(x, y);
   };
   musicTimer_.setInterval(1000);
   musicTimer_.setTimerType(Qt::PreciseTimer);
@@ -73,15 +73,9 @@ void QtHost::SetMusicTimer(bool on) {
 
 void QtHost::SetCaption(const Text& caption) { window_->setWindowTitle(ToQt(caption)); }
 
-int QtHost::HeadlessBox(int style, const Text& title, const Text& text, bool answerable) {
-  std::cerr << cp932::toUtf8(title) << "\n" << BoxText(text).toStdString() << "\n";
-  return answers_.BoxButton((style & kBoxYesNo) != 0, answerable);
-}
-
 void QtHost::WriteErrorLine(const Text& line) { std::cerr << cp932::toUtf8(line) << std::endl; }
 
 int QtHost::MessageBox(int style, const Text& title, const Text& text, bool answerable) {
-  if (headless_) return HeadlessBox(style, title, text, answerable);
   ChoiceBox box(window_.get(), (style & kBoxYesNo) != 0);
   box.setWindowTitle(ToQt(title));
   box.setText(BoxText(text));
@@ -106,9 +100,6 @@ int QtHost::MessageBox(int style, const Text& title, const Text& text, bool answ
 }
 
 std::optional<Text> QtHost::InputBox(const Text& prompt, const Text& initial) {
-  if (headless_) {
-    return answers_.InputText(initial);
-  }
   bool ok = false;
   QString text = QInputDialog::getText(window_.get(), QString::fromUtf8("入力"), ToQt(prompt),
                                        QLineEdit::Normal, ToQt(initial), &ok);
@@ -117,9 +108,6 @@ std::optional<Text> QtHost::InputBox(const Text& prompt, const Text& initial) {
 }
 
 Text QtHost::FileDialog(bool save, const Text& filter, const Text& folder) {
-  if (headless_) {
-    return answers_.FilePath();
-  }
   return save ? filedialog::ShowSaveDialog(window_.get(), filter, folder)
               : filedialog::ShowOpenDialog(window_.get(), filter, folder);
 }
@@ -137,13 +125,6 @@ void QtHost::WaitForEvents(int ms) {
   waiting_ = &loop;
   loop.exec();
   waiting_ = outer;
-}
-
-uint32_t QtHost::TickCount() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-  return static_cast<uint32_t>(ms);
 }
 
 uint16_t QtHost::KeyState(int key) {
