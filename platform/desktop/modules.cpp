@@ -15,17 +15,14 @@ std::string ProgramFolder() {
 }
 
 void* ModuleFunction(const char* module, const char* function) {
-  std::string path = ProgramFolder() + "../lib/quorel/" + module;
+  std::string folder = ProgramFolder() + "../lib/quorel/";
+  // A program copied out of its build, with no modules beside it, uses the build's.
+  if (access(folder.c_str(), F_OK) != 0) folder = QUOREL_BUILD_MODULE_DIR "/";
+  std::string path = folder + module;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    std::string missing = dlerror();
-    // A program copied out of its build still finds the build's modules.
-    path = std::string(QUOREL_BUILD_MODULE_DIR "/") + module;
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      std::cerr << "quorel: " << missing << "\n";
-      return nullptr;
-    }
+    std::cerr << "quorel: " << dlerror() << "\n";
+    return nullptr;
   }
   void* found = dlsym(handle, function);
   if (!found) std::cerr << "quorel: " << function << " is missing from " << path << "\n";

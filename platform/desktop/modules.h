@@ -1,6 +1,7 @@
-// The program's modules, in lib/quorel beside its bin folder (or else in the build's),
-// loaded when first needed: Qt's side of the desktop (libquorel-qt.so) and the
-// archives (libquorel-archive.so, for --unpack and --export-web).
+// The program's modules, loaded when first needed: Qt's side of the desktop
+// (libquorel-qt.so) and the archives (libquorel-archive.so, for --unpack and
+// --export-web). They are in lib/quorel beside the program's bin folder, or, when
+// there is no such folder, in the build's.
 #pragma once
 #include <string>
 
