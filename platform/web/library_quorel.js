@@ -1,6 +1,23 @@
 // The engine's calls into JavaScript. In the browser the player page puts its
 // user interface at Module.quorelUi (player/engine_ui.js); in node there is none.
 mergeInto(LibraryManager.library, {
+  // /dev/random and /dev/urandom, made at start, find their source at their first
+  // read: node loads its crypto module (and streams) for it, which takes milliseconds.
+  $getRandomDevice: function() {
+    var device;
+    return function() {
+      if (!device) {
+        if (typeof crypto == 'object' && typeof crypto.getRandomValues == 'function') {
+          var buffer = new Uint8Array(1);
+          device = function() { crypto.getRandomValues(buffer); return buffer[0]; };
+        } else {
+          var nodeCrypto = require('crypto');
+          device = function() { return nodeCrypto.randomBytes(1)[0]; };
+        }
+      }
+      return device();
+    };
+  },
   quorel_js_program_folder: function() {
     var folder = (typeof __dirname !== 'undefined') ? __dirname : '';
     return allocateUTF8(folder.endsWith('/') ? folder : folder + '/');

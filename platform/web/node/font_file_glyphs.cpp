@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -22,21 +23,25 @@ const char* FileOf(const std::string& family) {
   return "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 }
 
-std::vector<unsigned char> ReadAll(const char* path) {
-  std::vector<unsigned char> bytes;
-  if (std::FILE* f = std::fopen(path, "rb")) {
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
+// The whole file, read at once into memory of its size that nothing clears first
+// (a font is several megabytes); empty when it cannot be read whole.
+std::unique_ptr<unsigned char[]> ReadAll(const char* path) {
+  std::unique_ptr<unsigned char[]> bytes;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return bytes;
+  long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+  if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+    bytes.reset(new unsigned char[static_cast<size_t>(size)]);
+    if (std::fread(bytes.get(), 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) bytes.reset();
   }
+  std::fclose(f);
   return bytes;
 }
 
 }  // namespace
 
 struct FontFileGlyphs::Face {
-  std::vector<unsigned char> bytes;
+  std::unique_ptr<unsigned char[]> bytes;
   stbtt_fontinfo info{};
   bool ok = false;
 };
@@ -50,8 +55,8 @@ FontFileGlyphs::Face* FontFileGlyphs::FaceOf(const FontSpec& font) {
   if (!face) {
     face = std::make_unique<Face>();
     face->bytes = ReadAll(FileOf(family));
-    face->ok = !face->bytes.empty() &&
-               stbtt_InitFont(&face->info, face->bytes.data(), stbtt_GetFontOffsetForIndex(face->bytes.data(), 0));
+    face->ok = face->bytes &&
+               stbtt_InitFont(&face->info, face->bytes.get(), stbtt_GetFontOffsetForIndex(face->bytes.get(), 0));
   }
   return face->ok ? face.get() : nullptr;
 }
