@@ -13,6 +13,7 @@
 #include "core/host.h"
 #include "core/transcript.h"
 #include "language/assignment.h"
+#include "language/block_skip.h"
 #include "language/variables.h"
 #include "paths.h"
 #include "scriptformat.h"
@@ -105,7 +106,8 @@ struct Statement {
   int32_t passOver = 0;
   int32_t passLines = 0;
   // kOpNumberAssign, kOpCopy and kOpAppend: the target's slot once found, and the
-  // value's terms, its one operand or the operand appended (in `assignment`).
+  // value's terms, its one operand or the operand appended (in `assignment`);
+  // kOpIfText: the compared variable's slot once found.
   mutable int32_t targetSlot = 0;
   const NumberTerm* terms = nullptr;
   const NumberTerm* termsEnd = nullptr;
@@ -115,6 +117,9 @@ struct Statement {
   const NumberTerm* indexTerms = nullptr;
   const NumberTerm* indexEnd = nullptr;
   mutable std::shared_ptr<const void> extra;  // a handler's own form of the argument
+  // kOpIf, kOpIfText and kOpElse: the skip over the block once the plain run has
+  // found it (`to` 0 before), kept here so that the main loop reads it at once.
+  mutable BlockSkip skip;
   std::shared_ptr<Assignment> assignment;
   TextView commandWord;        // the table's word, for CurrentCommand
   TextView trimmed;            // the piece's text without its leading blanks (the

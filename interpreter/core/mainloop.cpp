@@ -130,6 +130,11 @@ namespace {
   return true;
 }
 
+// An /if's skip, once its first run has found it, kept in the statement.
+void KeepIfSkip(const Statement& st) {
+  if (const auto* form = static_cast<const IfForm*>(st.extra.get())) st.skip = form->skip;
+}
+
 // The statements run one after another. `traced`: every statement and store goes
 // through its watched, general path. `budgeted`: the run ends when its statement
 // budget is spent (the fuzzers' limit, which keeps the fast paths under test).
@@ -233,8 +238,9 @@ examine:
   if (traced && in.trace) TraceStatement(in, *st);
   goto* kWork[st->op];
 otherwise:
-  if (const auto* skip = static_cast<const BlockSkip*>(st->extra.get()); skip && !traced) QUOREL_SKIP_NEXT(*skip);
+  if (!traced && st->skip.to > 0) QUOREL_SKIP_NEXT(st->skip);
   SkipBlock(in);
+  if (st->extra) st->skip = *static_cast<const BlockSkip*>(st->extra.get());
   QUOREL_MOVED_NEXT();
 command:
   if (pulsed) {
@@ -272,30 +278,30 @@ loop:
   }
   CmdLoop(in, ArgOf(*st), 0);
   QUOREL_MOVED_NEXT();
-condition: {
+condition:
   in.currentCommand = st->commandWord;
-  const auto* form = static_cast<const IfForm*>(st->extra.get());
-  if (traced || !form || form->skip.to <= 0) {
+  if (traced || st->skip.to <= 0) {
     RunIfStatement(in, *st);
+    KeepIfSkip(*st);
     QUOREL_MOVED_NEXT();
   }
-  if (Holds(in.vars, form->condition)) QUOREL_PASS_NEXT();
-  QUOREL_SKIP_NEXT(form->skip);
-}
+  if (Holds(in.vars, static_cast<const IfForm*>(st->extra.get())->condition)) QUOREL_PASS_NEXT();
+  QUOREL_SKIP_NEXT(st->skip);
 textCondition: {
   // The form and its one comparison are made with the statement; the variable's slot
   // and the skip are found by the first run.
   in.currentCommand = st->commandWord;
-  const auto& form = *static_cast<const IfForm*>(st->extra.get());
-  const Comparison& c = form.condition.first;
-  int32_t slot = c.leftOperand->slot;
-  if (form.skip.to <= 0 || slot == 0) {
+  int32_t slot = st->targetSlot;
+  if (st->skip.to <= 0 || slot == 0) {
     RunIfStatement(in, *st);
+    KeepIfSkip(*st);
+    st->targetSlot = static_cast<const IfForm*>(st->extra.get())->condition.first.leftOperand->slot;
     QUOREL_MOVED_NEXT();
   }
+  const Comparison& c = static_cast<const IfForm*>(st->extra.get())->condition.first;
   const ScriptValue& left = in.vars.Slot(slot);
   if ((left.isString && SameText(left.text, c.literal)) == (c.op == Comparison::kEqual)) QUOREL_PASS_NEXT();
-  QUOREL_SKIP_NEXT(form.skip);
+  QUOREL_SKIP_NEXT(st->skip);
 }
 go:
   in.currentCommand = st->commandWord;

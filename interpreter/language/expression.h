@@ -3,6 +3,9 @@
 #pragma once
 #include <memory>
 #include <vector>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "language/arithmetic.h"
 #include "language/value.h"
@@ -65,8 +68,14 @@ ScriptValue Evaluate(const VariableTable& vars, const Expr& expr);
 // false when the general Evaluate must work it out (it raises what this would).
 // Whether a value is a whole number in the 32-bit range: then it is its own rounding.
 [[gnu::always_inline]] inline bool WholeIndex(double d, int32_t& index) {
+#if defined(__x86_64__)
+  // The processor's truncation gives INT32_MIN for a number outside the range and
+  // for NaN, which then differs from d (INT32_MIN itself is a whole number in range).
+  index = _mm_cvttsd_si32(_mm_set_sd(d));
+#else
   if (!(d >= -2147483648.0 && d <= 2147483647.0)) return false;
   index = static_cast<int32_t>(d);
+#endif
   return d == index;
 }
 [[gnu::always_inline]] inline bool WholeIndex(const ScriptValue& i, int32_t& index) {

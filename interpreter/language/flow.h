@@ -1,20 +1,13 @@
 // Labels, jumps, subroutines, conditions, blocks and loops.
 #pragma once
 #include "core/interp.h"
+#include "language/block_skip.h"
 
 namespace quorel {
 
 // Skips an else branch: the main loop has just met "}else{".
+// A "}else{" statement keeps its skip (a BlockSkip) once taken, an /if its own once found.
 void SkipBlock(Interp& in);
-// Where a skip over a block stops (the piece that ends it) and how many lines it
-// passes; and the pieces that do nothing right behind that stop, with their line
-// ends. A "}else{" statement keeps its skip once taken, an /if its own once found.
-struct BlockSkip {
-  int32_t to = 0;
-  int32_t lines = 0;
-  int32_t passOver = 0;
-  int32_t passLines = 0;
-};
 
 // The label text that /go and /gosub look for, from their argument text.
 Text GoLabelName(TextView raw);
