@@ -3,7 +3,9 @@
 # (quorel, Lua, Python, then each one's empty program), checks that all three print
 # the same result, and prints per benchmark the median wall time and peak memory of
 # each and the median of the pair-by-pair ratios quorel/Lua and quorel/Python, taken
-# on whole runs and on net runs (a run less the median empty run of its language).
+# on whole runs and on net runs (a run less the median empty run of its language),
+# and against Lua net of a run that only shows one result (quorel's first text sets
+# up its fonts; Lua's print costs nothing), so that only the computation is compared.
 # usage: bench/run.sh [QUOREL_BIN] [RUNS] [BENCH...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +26,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 : > "$work/empty.lua"; : > "$work/empty.py"; printf '\r\n' > "$work/empty.qrs"
+echo 'print(0)' > "$work/shown.lua"; printf '/msg 0\r\n' > "$work/shown.qrs"
 
 # One run: appends "seconds kilobytes" to FILE.
 measure() {
@@ -62,8 +65,8 @@ make_load_script() {
   } > "$work/load10k.qrs"
 }
 
-printf '%-9s %8s %8s %8s | %7s %7s | %7s %7s | %7s %7s %7s\n' bench quorel_s lua_s py_s \
-  q/lua q/py net_q/l net_q/p quor_kb lua_kb py_kb
+printf '%-9s %8s %8s %8s | %7s %7s | %7s %7s | %7s | %7s %7s %7s\n' bench quorel_s lua_s py_s \
+  q/lua q/py net_q/l net_q/p shown_q/l quor_kb lua_kb py_kb
 fps_lines=()
 for name in "${benches[@]}"; do
   sed 's/$/\r/' "$here/$name.qrs" > "$work/$name.qrs"
@@ -72,7 +75,7 @@ for name in "${benches[@]}"; do
     echo "$name: results differ (quorel '$q', lua '$l', python '$p')" >&2
     exit 1
   fi
-  for f in q l p q0 l0 p0; do : > "$work/$f"; done
+  for f in q l p q0 l0 p0 q1 l1; do : > "$work/$f"; done
   for _ in $(seq "$runs"); do
     measure "$work/q" "$quorel" --headless "$work/$name.qrs"
     measure "$work/l" $lua "$here/$name.lua"
@@ -80,12 +83,16 @@ for name in "${benches[@]}"; do
     measure "$work/q0" "$quorel" --headless "$work/empty.qrs"
     measure "$work/l0" $lua "$work/empty.lua"
     measure "$work/p0" $python "$work/empty.py"
+    measure "$work/q1" "$quorel" --headless "$work/shown.qrs"
+    measure "$work/l1" $lua "$work/shown.lua"
   done
   q0=$(col "$work/q0" 1); l0=$(col "$work/l0" 1); p0=$(col "$work/p0" 1)
-  printf '%-9s %8.3f %8.3f %8.3f | %7.2f %7.2f | %7.2f %7.2f | %7d %7d %7d\n' "$name" \
+  q1=$(col "$work/q1" 1); l1=$(col "$work/l1" 1)
+  printf '%-9s %8.3f %8.3f %8.3f | %7.2f %7.2f | %7.2f %7.2f | %9.2f | %7d %7d %7d\n' "$name" \
     "$(col "$work/q" 1)" "$(col "$work/l" 1)" "$(col "$work/p" 1)" \
     "$(ratio "$work/q" "$work/l" 0 0)" "$(ratio "$work/q" "$work/p" 0 0)" \
     "$(ratio "$work/q" "$work/l" "$q0" "$l0")" "$(ratio "$work/q" "$work/p" "$q0" "$p0")" \
+    "$(ratio "$work/q" "$work/l" "$q1" "$l1")" \
     "$(col "$work/q" 2)" "$(col "$work/l" 2)" "$(col "$work/p" 2)"
   frames=$(sed -n 's/^; .*: \([0-9]*\) frames\.$/\1/p' "$here/$name.qrs")
   if [ -n "$frames" ]; then
