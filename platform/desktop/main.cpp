@@ -64,7 +64,6 @@ int CheckOnly(const Options& options) {
   return report.failed ? 1 : 0;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
