@@ -1,5 +1,7 @@
 #include "language/variables.h"
 
+#include <algorithm>
+
 #include "core/faults.h"
 
 namespace quorel {
@@ -9,7 +11,7 @@ const char16_t* const kReservedNames[kReservedCount] = {u"$@rval", u"$@gval", u"
                                                         u"$@form", u"$@stat", u"$@temp"};
 }
 
-VariableTable::VariableTable() : values_(kMaxSlots + 1) {
+VariableTable::VariableTable() : values_(kMaxSlots + 1), places_(kMaxNames + 1) {
   names_.reserve(64);
   for (int32_t k = 1; k <= kReservedCount; ++k) {
     slotCount_ = k;
@@ -26,6 +28,7 @@ void VariableTable::ResetToReserved() {
     if (it != plainIndex_.end() && it->second == static_cast<int32_t>(i) + 1) plainIndex_.erase(it);
   }
   names_.resize(kReservedCount);
+  std::fill(places_.begin() + kReservedCount + 1, places_.end(), Place{});
   arrayIndex_.clear();
   // Slots are handed out in order and none past the last one is written: the rest are empty still.
   for (int32_t slot = kReservedCount + 1; slot <= slotCount_; ++slot) Set(slot, ScriptValue{});
@@ -76,6 +79,7 @@ void VariableTable::DeclareVariable(Text name, int32_t count) {
     plainIndex_.emplace(name, position);
     names_.push_back({std::move(name), slotCount_, 0});
   }
+  places_[position] = {slotCount_, count > 0 ? count : 0};
 }
 
 }  // namespace quorel

@@ -45,9 +45,9 @@ class VariableTable {
   int32_t FindArray(TextView key) const;
   // The slot of an element of the array at an entry, 0 when the index is outside.
   [[gnu::always_inline]] int32_t ElementSlot(int32_t entry, int64_t index) const {
-    const NameEntry& e = names_[entry - 1];
-    if (index < 0 || index >= e.count) return 0;
-    return e.firstSlot + static_cast<int32_t>(index);
+    const Place& p = places_[entry];
+    if (static_cast<uint64_t>(index) >= static_cast<uint64_t>(p.count)) return 0;
+    return p.firstSlot + static_cast<int32_t>(index);
   }
   // The table's own lookup form: "$x" or "$x[" followed by an index text.
   int32_t FindVariable(TextView reference) const;
@@ -111,6 +111,13 @@ class VariableTable {
 
   std::vector<ScriptValue> values_;  // index 0 unused
   std::vector<NameEntry> names_;
+  // Each entry's first slot and element count by its position (0 unused), eight bytes
+  // apart for the element reads.
+  struct Place {
+    int32_t firstSlot = 0;
+    int32_t count = 0;
+  };
+  std::vector<Place> places_;
   // Looked up by a TextView without making a Text of it.
   struct NameHash {
     using is_transparent = void;
