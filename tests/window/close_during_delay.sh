@@ -9,10 +9,7 @@ send_close=$(dirname "$bin")/send_close
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 83
 
-sed 's/$/\r/' "$src/tests/window/close_during_delay.qrs" >"$work/close.qrs"
-cd "$work"
-"$bin" --transcript "$work/transcript" "$work/close.qrs" 2>"$work/stderr" &
-quorel_pid=$!
+start_quorel close_during_delay
 
 wait_for_transcript '	waiting$'
 window=$(find_window "quorel close test")

@@ -8,10 +8,7 @@ src=$2
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 87
 
-sed 's/$/\r/' "$src/tests/window/close_during_delay.qrs" >"$work/lost.qrs"
-cd "$work"
-"$bin" --transcript "$work/transcript" "$work/lost.qrs" 2>"$work/stderr" &
-quorel_pid=$!
+start_quorel close_during_delay
 
 wait_for_transcript '	waiting$'
 kill "$xvfb_pid"

@@ -10,10 +10,8 @@ src=$2
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 151
 
-sed 's/$/\r/' "$src/tests/window/gamepad.qrs" >"$work/pad.qrs"
 : >"$work/pad"
-QUOREL_TEST_PAD="$work/pad" "$bin" --transcript "$work/transcript" "$work/pad.qrs" 2>"$work/stderr" &
-quorel_pid=$!
+QUOREL_TEST_PAD="$work/pad" start_quorel gamepad
 wait_for_transcript '	ready$'
 
 pad() { echo "$*" >>"$work/pad"; }

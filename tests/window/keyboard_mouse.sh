@@ -9,9 +9,7 @@ src=$2
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 91
 
-sed 's/$/\r/' "$src/tests/window/keyboard_mouse.qrs" >"$work/input.qrs"
-"$bin" --transcript "$work/transcript" "$work/input.qrs" 2>"$work/stderr" &
-quorel_pid=$!
+start_quorel keyboard_mouse
 
 wait_for_transcript '	ready$'
 window=$(find_window "quorel input test")

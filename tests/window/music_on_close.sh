@@ -9,10 +9,7 @@ send_close=$(dirname "$bin")/send_close
 source "$(dirname "$0")/xvfb.bash"
 start_xvfb 87
 
-sed 's/$/\r/' "$src/tests/window/music_on_close.qrs" >"$work/music.qrs"
-cd "$work"
-"$bin" --transcript "$work/transcript" "$work/music.qrs" 2>"$work/stderr" &
-quorel_pid=$!
+start_quorel music_on_close
 
 wait_for_transcript '	waiting$'
 wait_for_transcript '^music	status midifile mode$'

@@ -62,6 +62,16 @@ stop_xvfb() {
   xvfb_pid=
 }
 
+# Runs the window test script tests/window/$1.qrs (with CR LF line ends, in $work) with
+# the program $bin from the work folder, its transcript and standard error there, in the
+# background as $quorel_pid.
+start_quorel() {
+  sed 's/$/\r/' "$src/tests/window/$1.qrs" >"$work/$1.qrs"
+  cd "$work"
+  "$bin" --transcript "$work/transcript" "$work/$1.qrs" 2>"$work/stderr" &
+  quorel_pid=$!
+}
+
 # Waits up to 5 s for the program of $quorel_pid to end, failing with $1 when it does
 # not, and sets status to its exit status.
 await_end() {
